@@ -1,0 +1,41 @@
+#pragma once
+// The player's one channel for info lines, warnings, errors and fatal errors,
+// all written to the HTML log.
+#include "engine/core/Log.h"
+
+class CMessageManager {
+ public:
+  static constexpr int kStoreCapacity = 4096;
+  static constexpr int kStoreLimit = 4095;  // messages stored at most
+
+  enum EKind { Info_ = 0, Warning_ = 1, Error_ = 2 };
+
+  CMessageManager() = default;
+  ~CMessageManager();
+  CMessageManager(const CMessageManager&) = delete;
+  CMessageManager& operator=(const CMessageManager&) = delete;
+
+  void Initialise(const char* logFolder, const char* name);
+  void Info(const char* format, ...) OV_PRINTF(2, 3);
+  void Warning(const char* format, ...) OV_PRINTF(2, 3);
+  void Error(const char* format, ...) OV_PRINTF(2, 3);
+  [[noreturn]] void Fatal(const char* format, ...) OV_PRINTF(2, 3);
+  void SetBlankLines(bool on) { m_blankLines = on; }
+  bool GetBlankLines() const { return m_blankLines; }
+  void Shutdown();
+
+  // The store, for diagnostics and tests.
+  int GetCount() const { return m_count; }
+  const char* GetText(int i) const;
+  int GetKind(int i) const;
+  const CLog& GetLog() const { return m_log; }
+
+ private:
+  void Output(int kind, const char* formatted);
+
+  bool m_blankLines = false;
+  CLog m_log;
+  int m_count = 0;
+  char (*m_texts)[256] = nullptr;
+  int* m_kinds = nullptr;
+};

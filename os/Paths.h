@@ -1,0 +1,46 @@
+#pragma once
+// Folders and paths of the platform: where the program lives, where the shared
+// folder and the cache are, and how a data name with backslashes becomes a
+// native path.
+#include <string>
+
+namespace os {
+
+// Full path of the running program (empty when it cannot be told).
+std::string ProgramPath();
+// Folder of the running program, without a trailing separator.
+std::string ProgramFolder();
+// The program's path with its extension replaced by `extension` (appended when
+// the file name has none): "Emberlyn" with "dat" gives "Emberlyn.dat".
+std::string ProgramPathWithExtension(const char* extension);
+
+// The system directory: $TAVRIN_SYSTEM_DIR, else $XDG_DATA_HOME, else
+// ~/.local/share. Never ends with a separator.
+std::string SystemDirectory();
+// The program's cache folder ($XDG_CACHE_HOME/Emberlyn, default
+// ~/.cache/Emberlyn), created with mode 0700 when missing.
+std::string CacheFolder();
+
+// True when a data name is absolute: it begins with '/' or its second
+// character is ':'.
+bool IsAbsoluteName(const char* name);
+
+// Turns a data name into a native path: runs of backslashes become one slash,
+// and a component that does not exist as written is matched ignoring case
+// against the entries of its folder. Components that match nothing are kept
+// as written, so the result can name a file that is still to be created.
+std::string NativePath(const std::string& name);
+
+// Short form of an existing path: the absolute path itself when it holds no
+// white space, else a link without white space in the cache folder's "short"
+// folder that points to it. Empty when the path does not exist.
+std::string ShortPath(const std::string& path);
+// Long form: the target of a link made by ShortPath, else the path unchanged.
+std::string LongPath(const std::string& path);
+
+// True when the path (native or data name) names an existing file or folder.
+bool PathExists(const std::string& path);
+// Creates one folder (parents must exist); false when it failed and is not there.
+bool MakeFolder(const std::string& path);
+
+}  // namespace os
