@@ -20,7 +20,8 @@ class CFixedPool {
     m_messages = messages;
     m_memory = memory;
     m_overflowText = overflowText;
-    m_records = static_cast<TRecord*>(memory->Allocate(static_cast<int32_t>(sizeof(TRecord) * TCapacity), false));
+    m_records =
+        static_cast<TRecord*>(memory->Allocate(static_cast<int32_t>(sizeof(TRecord) * TCapacity), false));
     m_free = static_cast<unsigned char*>(memory->Allocate(TCapacity, false));
     for (int i = 0; i < TCapacity; ++i) {
       new (&m_records[i]) TRecord();

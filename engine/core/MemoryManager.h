@@ -39,6 +39,8 @@ class CMemoryManager {
   int GetPoolCount() const { return m_poolCount; }
 
  private:
+  [[noreturn]] void OutOfMemory(int32_t size);
+
   CMessageManager* m_messages = nullptr;
   SMemoryBlock** m_slots = nullptr;
   int m_poolCount = 0;

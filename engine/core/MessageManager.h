@@ -31,8 +31,10 @@ class CMessageManager {
   const CLog& GetLog() const { return m_log; }
 
  private:
-  void Output(int kind, const char* formatted);
+  void Problem(int kind, const char* word, const char* text);
+  void Store(int kind, const char* line);
 
+  bool m_initialised = false;
   bool m_blankLines = false;
   CLog m_log;
   int m_count = 0;

@@ -1,0 +1,123 @@
+#include "engine/core/MessageManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/core/Exceptions.h"
+
+namespace {
+
+constexpr int kColourWhite = 6;
+constexpr int kColourGrey = 4;
+constexpr int kColourRed = 10;
+constexpr const char* kOverflowText = "Message Manager: messages buffer is overflowed";
+
+// Formats into a 256-character buffer: texts are cut at 255 characters.
+void FormatInto(char (&out)[256], const char* format, va_list args) {
+  std::vsnprintf(out, sizeof out, format, args);
+}
+
+}  // namespace
+
+CMessageManager::~CMessageManager() {
+  delete[] m_texts;
+  delete[] m_kinds;
+}
+
+void CMessageManager::Initialise(const char* logFolder, const char* name) {
+  m_blankLines = true;
+  m_log.Open(logFolder, name);
+  delete[] m_texts;
+  delete[] m_kinds;
+  m_count = 0;
+  m_texts = new (std::nothrow) char[kStoreCapacity][256];
+  m_kinds = new (std::nothrow) int[kStoreCapacity];
+  if (!m_texts || !m_kinds) Fatal("Failed to initializate Message Manager");
+  m_initialised = true;
+}
+
+void CMessageManager::Info(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  FormatInto(text, format, args);
+  va_end(args);
+  char line[300];
+  std::snprintf(line, sizeof line, "%s%s", text, m_blankLines ? "\n" : "");
+  m_log.WriteText(kColourWhite, line);
+  Store(Info_, line);
+}
+
+void CMessageManager::Warning(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  FormatInto(text, format, args);
+  va_end(args);
+  Problem(Warning_, "Warning: ", text);
+}
+
+void CMessageManager::Error(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  FormatInto(text, format, args);
+  va_end(args);
+  Problem(Error_, "Error: ", text);
+}
+
+void CMessageManager::Fatal(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  FormatInto(text, format, args);
+  va_end(args);
+  char line[300];
+  std::snprintf(line, sizeof line, "!!! Program Aborting: %s !!!", text);
+  m_log.WriteText(kColourRed, line);
+  throw MakeExceptionRecord<SFatalErrorExceptionStruct>(text);
+}
+
+void CMessageManager::Problem(int kind, const char* word, const char* text) {
+  char line[300];
+  std::snprintf(line, sizeof line, "%s%s%s!\n%s", m_blankLines ? "\n" : "", word, text,
+                m_blankLines ? "\n" : "");
+  m_log.WriteText(kind == Warning_ ? kColourGrey : kColourRed, line);
+  Store(kind, line);
+}
+
+void CMessageManager::Store(int kind, const char* line) {
+  if (!m_texts) return;
+  if (m_count < kStoreLimit) {
+    m_kinds[m_count] = kind;
+    std::snprintf(m_texts[m_count], 256, "%s", line);
+    ++m_count;
+  }
+  if (m_count == kStoreLimit) {
+    // The overflow report is written with blank lines on and never stored.
+    char report[128];
+    std::snprintf(report, sizeof report, "\nError: %s!\n\n", kOverflowText);
+    m_log.WriteText(kColourRed, report);
+  }
+}
+
+void CMessageManager::Shutdown() {
+  if (!m_initialised) return;
+  m_log.Close();
+  delete[] m_texts;
+  delete[] m_kinds;
+  m_texts = nullptr;
+  m_kinds = nullptr;
+  m_count = 0;
+  m_initialised = false;
+}
+
+const char* CMessageManager::GetText(int i) const {
+  return (m_texts && i >= 0 && i < m_count) ? m_texts[i] : "";
+}
+
+int CMessageManager::GetKind(int i) const {
+  return (m_kinds && i >= 0 && i < m_count) ? m_kinds[i] : -1;
+}
