@@ -3,6 +3,7 @@
 // folder and the cache are, and how a data name with backslashes becomes a
 // native path.
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -13,6 +14,9 @@ std::string ProgramFolder();
 // The program's path with its extension replaced by `extension` (appended when
 // the file name has none): "Emberlyn" with "dat" gives "Emberlyn.dat".
 std::string ProgramPathWithExtension(const char* extension);
+// Any path with its extension replaced the same way. A dot in a folder name,
+// or a file name's leading dot, is not an extension.
+std::string PathWithExtension(const std::string& path, const char* extension);
 
 // The system directory: $TAVRIN_SYSTEM_DIR, else $XDG_DATA_HOME, else
 // ~/.local/share. Never ends with a separator.
@@ -42,5 +46,10 @@ std::string LongPath(const std::string& path);
 bool PathExists(const std::string& path);
 // Creates one folder (parents must exist); false when it failed and is not there.
 bool MakeFolder(const std::string& path);
+
+// Every file below a folder, its sub-folders included, as names relative to
+// the folder with '/' between components, in sorted order. Links to folders
+// are not followed. Empty when the folder cannot be read.
+std::vector<std::string> ListFilesRecursively(const std::string& folder);
 
 }  // namespace os
