@@ -15,7 +15,7 @@ constexpr int kColourRed = 10;
 constexpr const char* kOverflowText = "Message Manager: messages buffer is overflowed";
 
 // Formats into a 256-character buffer: texts are cut at 255 characters.
-void FormatInto(char (&out)[256], const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) void FormatInto(char (&out)[256], const char* format, va_list args) {
   std::vsnprintf(out, sizeof out, format, args);
 }
 
