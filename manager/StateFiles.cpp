@@ -1,0 +1,128 @@
+// Readers and writers of the manager's small state files.
+#include "manager/StateFiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "os/Paths.h"
+#include "shared/catalogue/FileCore.h"
+
+namespace {
+
+// Creates every missing folder on the way to the file's folder.
+bool MakeParentFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (!os::PathExists(folder) && !os::MakeFolder(folder)) return false;
+  }
+  return true;
+}
+
+// Writes the bytes as the whole new content of the file.
+bool WriteWhole(const std::string& path, const void* bytes, size_t length) {
+  if (!MakeParentFolders(path)) return false;
+  std::FILE* stream = std::fopen(path.c_str(), "wb");
+  if (!stream) return false;
+  bool ok = std::fwrite(bytes, 1, length, stream) == length;
+  if (std::fclose(stream) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+std::string TavrinFilePath(const char* file) {
+  char name[256];
+  std::snprintf(name, sizeof(name), "%s\\Tavrin\\%s", os::SystemDirectory().c_str(), file);
+  return os::NativePath(name);
+}
+
+int32_t ReadCurrentWallpaper() {
+  return ReadCurrentWallpaper(TavrinFilePath("wallpapers.dat"));
+}
+
+int32_t ReadCurrentWallpaper(const std::string& path) {
+  CPlainFile file;
+  if (!file.Open(path.c_str(), CFileCore::kModeRead, false)) return -1;
+  unsigned char kind = 0;
+  unsigned char id[4] = {0, 0, 0, 0};
+  int32_t productId = -1;
+  if (file.Read(&kind, 1) && file.Read(id, 4)) {
+    const uint32_t bits = static_cast<uint32_t>(id[0]) | (static_cast<uint32_t>(id[1]) << 8) |
+                          (static_cast<uint32_t>(id[2]) << 16) | (static_cast<uint32_t>(id[3]) << 24);
+    productId = static_cast<int32_t>(bits);
+  }
+  file.Close();
+  return productId;
+}
+
+bool WriteCurrentWallpaper(int32_t productId) {
+  return WriteCurrentWallpaper(TavrinFilePath("wallpapers.dat"), productId);
+}
+
+bool WriteCurrentWallpaper(const std::string& path, int32_t productId) {
+  const uint32_t bits = static_cast<uint32_t>(productId);
+  const unsigned char bytes[5] = {
+      1, static_cast<unsigned char>(bits & 0xFFu), static_cast<unsigned char>((bits >> 8) & 0xFFu),
+      static_cast<unsigned char>((bits >> 16) & 0xFFu), static_cast<unsigned char>((bits >> 24) & 0xFFu)};
+  return WriteWhole(path, bytes, sizeof(bytes));
+}
+
+bool ReadStartupOptions(SStartupOptions& options) {
+  return ReadStartupOptions(TavrinFilePath("random.dat"), options);
+}
+
+bool ReadStartupOptions(const std::string& path, SStartupOptions& options) {
+  options = SStartupOptions{};
+  CPlainFile file;
+  if (!file.Open(path.c_str(), CFileCore::kModeRead, false)) return false;
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  const bool ok = file.Read(bytes, 4);
+  file.Close();
+  if (!ok) return false;
+  options.changeScreensaver = bytes[0];
+  options.changeWallpaper = bytes[1];
+  options.reserved[0] = bytes[2];
+  options.reserved[1] = bytes[3];
+  return true;
+}
+
+bool WriteStartupOptions(const SStartupOptions& options) {
+  return WriteStartupOptions(TavrinFilePath("random.dat"), options);
+}
+
+bool WriteStartupOptions(const std::string& path, const SStartupOptions& options) {
+  const unsigned char bytes[4] = {options.changeScreensaver, options.changeWallpaper, options.reserved[0],
+                                  options.reserved[1]};
+  return WriteWhole(path, bytes, sizeof(bytes));
+}
+
+bool ReadUserAddress(char (&address)[256]) {
+  return ReadUserAddress(TavrinFilePath("userinfo.dat"), address);
+}
+
+bool ReadUserAddress(const std::string& path, char (&address)[256]) {
+  std::memset(address, 0, sizeof(address));
+  CPlainFile file;
+  if (!file.Open(path.c_str(), CFileCore::kModeRead, false)) return false;
+  char slot[1][256] = {{0}};
+  const bool ok = file.ReadNameTable(slot, 1);
+  file.Close();
+  if (!ok) return false;
+  slot[0][255] = '\0';
+  std::memcpy(address, slot[0], sizeof(address));
+  return true;
+}
+
+bool WriteUserAddress(const char* address) {
+  return WriteUserAddress(TavrinFilePath("userinfo.dat"), address);
+}
+
+bool WriteUserAddress(const std::string& path, const char* address) {
+  if (!address) return false;
+  const size_t length = std::strlen(address);
+  if (length > 255) return false;
+  unsigned char bytes[256];
+  bytes[0] = static_cast<unsigned char>(length);
+  std::memcpy(bytes + 1, address, length);
+  return WriteWhole(path, bytes, length + 1);
+}

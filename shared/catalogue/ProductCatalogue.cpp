@@ -1,0 +1,206 @@
+// The installed-product catalogue: reader, lookups and the writer used by the
+// installer tool.
+#include "shared/catalogue/ProductCatalogue.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "os/Paths.h"
+#include "shared/catalogue/FileCore.h"
+
+namespace {
+
+int32_t DecodeInt(const unsigned char* bytes) {
+  const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+void EncodeInt(int32_t value, unsigned char* bytes) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+}
+
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares at most `limit` characters of both texts, ignoring ASCII case.
+bool EqualIgnoringCase(const char* a, const char* b, size_t limit) {
+  for (size_t i = 0; i < limit; ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+void DecodeRecord(const unsigned char* raw, SProductRecord& record) {
+  record.kind = DecodeInt(raw + 0);
+  record.reserved = DecodeInt(raw + 4);
+  record.productId = DecodeInt(raw + 8);
+  record.version = DecodeInt(raw + 12);
+  std::memcpy(record.name, raw + 16, sizeof(record.name));
+  std::memcpy(record.folder, raw + 272, sizeof(record.folder));
+  // A field without a terminator ends at its last byte.
+  record.name[sizeof(record.name) - 1] = '\0';
+  record.folder[sizeof(record.folder) - 1] = '\0';
+}
+
+void EncodeRecord(const SProductRecord& record, unsigned char* raw) {
+  EncodeInt(record.kind, raw + 0);
+  EncodeInt(record.reserved, raw + 4);
+  EncodeInt(record.productId, raw + 8);
+  EncodeInt(record.version, raw + 12);
+  std::memcpy(raw + 16, record.name, sizeof(record.name));
+  std::memcpy(raw + 272, record.folder, sizeof(record.folder));
+}
+
+bool WriteComplemented(std::FILE* stream, unsigned char* bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(~bytes[i]);
+  return std::fwrite(bytes, 1, length, stream) == length;
+}
+
+}  // namespace
+
+std::string CProductCatalogue::DefaultPath() {
+  char name[256];
+  std::snprintf(name, sizeof(name), "%s\\Tavrin\\DataBase\\products.dat", os::SystemDirectory().c_str());
+  return os::NativePath(name);
+}
+
+bool CProductCatalogue::Load() {
+  return Load(DefaultPath());
+}
+
+bool CProductCatalogue::Load(const std::string& path) {
+  m_count = 0;
+  m_formatWord = 0;
+  m_announced = 0;
+  m_complete = true;
+  if (!m_records) m_records = new SProductRecord[kCapacity]();
+
+  CPlainFile file;
+  if (!file.Open(path.c_str(), CFileCore::kModeRead, false)) return false;
+  file.SetInverted(true);
+
+  unsigned char header[kHeaderSize];
+  if (!file.Read(header, kHeaderSize)) {
+    m_complete = false;
+    file.Close();
+    return true;
+  }
+  m_formatWord = DecodeInt(header);
+  m_announced = DecodeInt(header + 4);
+
+  int32_t wanted = m_announced;
+  if (wanted < 0 || wanted > kCapacity) m_complete = false;
+  if (wanted < 0) wanted = 0;
+  if (wanted > kCapacity) wanted = kCapacity;
+
+  // Record by record, so a record cut short by the end of the file is dropped
+  // and every record kept was read whole.
+  unsigned char raw[kRecordSize];
+  while (m_count < wanted) {
+    if (!file.Read(raw, kRecordSize)) {
+      m_complete = false;
+      break;
+    }
+    DecodeRecord(raw, m_records[m_count]);
+    ++m_count;
+  }
+  file.Close();
+  return true;
+}
+
+void CProductCatalogue::Release() {
+  delete[] m_records;
+  m_records = nullptr;
+  m_count = 0;
+  m_formatWord = 0;
+  m_announced = 0;
+  m_complete = true;
+}
+
+int32_t CProductCatalogue::FindByName(const char* name, int32_t kind) const {
+  if (!name) return -1;
+  char query[256];
+  std::snprintf(query, sizeof(query), "%s", name);
+  const size_t length = std::strlen(query);
+
+  // A short name: both sides are compared on the characters before the '~'.
+  size_t limit = sizeof(query);
+  if (length >= 2 && query[length - 2] == '~') {
+    // A short name with nothing before the '~' names no product.
+    if (length == 2) return -1;
+    query[length - 2] = '\0';
+    limit = length - 2;
+  }
+
+  for (int32_t i = 0; i < m_count; ++i) {
+    if (m_records[i].kind != kind) continue;
+    if (EqualIgnoringCase(query, m_records[i].name, limit)) return i;
+  }
+  return -1;
+}
+
+int32_t CProductCatalogue::FindById(int32_t productId) const {
+  for (int32_t i = 0; i < m_count; ++i)
+    if (m_records[i].productId == productId) return i;
+  return -1;
+}
+
+const SProductRecord* CProductCatalogue::At(int32_t index) const {
+  if (index < 0 || index >= m_count) return nullptr;
+  return &m_records[index];
+}
+
+int32_t CProductCatalogue::Kind(int32_t index) const {
+  const SProductRecord* record = At(index);
+  return record ? record->kind : 0;
+}
+
+int32_t CProductCatalogue::ProductId(int32_t index) const {
+  const SProductRecord* record = At(index);
+  return record ? record->productId : 0;
+}
+
+int32_t CProductCatalogue::Version(int32_t index) const {
+  const SProductRecord* record = At(index);
+  return record ? record->version : 0;
+}
+
+const char* CProductCatalogue::Name(int32_t index) const {
+  const SProductRecord* record = At(index);
+  return record ? record->name : "";
+}
+
+const char* CProductCatalogue::Folder(int32_t index) const {
+  const SProductRecord* record = At(index);
+  return record ? record->folder : "";
+}
+
+bool SaveCatalogue(const std::string& path, const SProductRecord* records, int32_t count,
+                   int32_t formatWord) {
+  if (count < 0 || count > CProductCatalogue::kCapacity) return false;
+  if (count > 0 && !records) return false;
+
+  const std::string temporary = path + ".new";
+  std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+  if (!stream) return false;
+
+  bool ok = true;
+  unsigned char header[CProductCatalogue::kHeaderSize];
+  EncodeInt(formatWord, header);
+  EncodeInt(count, header + 4);
+  ok = WriteComplemented(stream, header, sizeof(header));
+  unsigned char raw[CProductCatalogue::kRecordSize];
+  for (int32_t i = 0; ok && i < count; ++i) {
+    EncodeRecord(records[i], raw);
+    ok = WriteComplemented(stream, raw, sizeof(raw));
+  }
+  if (std::fflush(stream) != 0) ok = false;
+  if (std::fclose(stream) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
