@@ -10,8 +10,16 @@ class CMemoryManager;
 
 class CFile : public CFileCore {
  public:
+  CFile() = default;
+  // The buffer goes back to the memory manager while the host still exists.
+  ~CFile() { Close(); }
+
   bool Open(CMessageManager* messages, CMemoryManager* memory, const char* name, int mode, bool throwOnError,
             int32_t size = -1, const void* data = nullptr);
+
+  // The data path a name stands for: an absolute name as it is, a relative
+  // one below the program's folder.
+  static std::string PathOf(const char* name);
 
  private:
   class CHost final : public IFileHost {

@@ -87,7 +87,8 @@ class CFileCore {
 
  protected:
   // The shared steps of Open; the builds call it with their host.
-  bool OpenWith(IFileHost* host, const char* name, int mode, bool throwOnError, int32_t size, const void* data);
+  bool OpenWith(IFileHost* host, const char* name, int mode, bool throwOnError, int32_t size,
+                const void* data);
 
  private:
   bool Fail(const char* text);

@@ -1,0 +1,131 @@
+// ovtool pack: runs the built tool on folders and packs made by the tests.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/resources/PackWriter.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class PackToolTest : public ::testing::Test {
+ protected:
+  // Runs "ovtool pack ARGS" in the test's folder.
+  SRun Run(const std::vector<std::string>& args) {
+    std::string command = "cd " + Quote(dir.Str()) + " && " + Quote(OVTOOL_PATH) + " pack";
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " 2>" + Quote(dir / "stderr.txt");
+    SRun run{-1, "", ""};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0) run.out.append(chunk, n);
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadWholeFile(dir / "stderr.txt");
+    return run;
+  }
+  void WritePack(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    CPackWriter writer;
+    for (const auto& e : entries) ASSERT_TRUE(writer.Add(e.first, e.second));
+    std::string error;
+    ASSERT_TRUE(writer.WriteTo(dir / name, error)) << error;
+  }
+
+  CTempDir dir;
+};
+
+TEST_F(PackToolTest, CreateListExtractRoundTrip) {
+  std::string binary(70000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 13);
+  WriteWholeFile(dir / "theme/Data/Models/room.mlf", "room model");
+  WriteWholeFile(dir / "theme/Data/Textures/wood.tga", binary);
+  WriteWholeFile(dir / "theme/Data/empty.txt", "");
+  WriteWholeFile(dir / "theme/readme.txt", "hello");
+
+  SRun run = Run({"create", "out.pak", "theme"});  // paths relative to the current folder
+  ASSERT_EQ(run.code, 0) << run.err;
+  run = Run({"list", "out.pak"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "10\tData\\Models\\room.mlf\n"
+            "70000\tData\\Textures\\wood.tga\n"
+            "0\tData\\empty.txt\n"
+            "5\treadme.txt\n");
+
+  run = Run({"extract", "out.pak", "copy"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir / "copy/Data/Models/room.mlf"), "room model");
+  EXPECT_EQ(ReadWholeFile(dir / "copy/Data/Textures/wood.tga"), binary);
+  EXPECT_TRUE(fs::is_regular_file(dir / "copy/Data/empty.txt"));
+  EXPECT_EQ(ReadWholeFile(dir / "copy/readme.txt"), "hello");
+}
+
+TEST_F(PackToolTest, ExtractRefusesNamesThatLeaveTheFolder) {
+  for (const char* bad : {"..\\evil", "Data\\..\\..\\evil", "\\evil", "/evil", "C:\\evil", "../evil"}) {
+    SCOPED_TRACE(bad);
+    WritePack("bad.pak", {{"good.txt", "good"}, {bad, "evil"}});
+    const SRun run = Run({"extract", "bad.pak", "inside/out"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("bad.pak"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("outside the folder"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "evil"));
+    EXPECT_FALSE(fs::exists(dir / "inside/evil"));
+    EXPECT_FALSE(fs::exists(dir / "inside/out/good.txt"));  // nothing is written
+  }
+}
+
+TEST_F(PackToolTest, DamagedOrMissingPacksGiveExitCode1AndAMessage) {
+  WritePack("good.pak", {{"a.txt", "aaaa"}, {"b.txt", "bb"}});
+  const std::string good = ReadWholeFile(dir / "good.pak");
+  WriteWholeFile(dir / "cut.pak", good.substr(0, good.size() - 1));
+  std::string version = good;
+  version[9] = 99;
+  WriteWholeFile(dir / "version.pak", version);
+  WriteWholeFile(dir / "noise.pak", std::string(64, '\x5a'));
+
+  struct SCase {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const SCase cases[] = {
+      {{"list", "cut.pak"}, "cut.pak: Incorrect pack file format"},
+      {{"extract", "cut.pak", "x"}, "cut.pak: Incorrect pack file format"},
+      {{"list", "version.pak"}, "version.pak: Incorrect pack file version, current is 100"},
+      {{"list", "noise.pak"}, "noise.pak: Incorrect pack file format"},
+      {{"list", "missing.pak"}, "missing.pak: cannot be opened"},
+      {{"create", "out.pak", "no-such-folder"}, "no-such-folder: is not a folder"},
+      {{"list"}, "expected FILE.pak"},
+      {{"unpack", "good.pak"}, "unknown command"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const SRun run = Run(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir / "x"));
+  EXPECT_EQ(Run({"list", "good.pak"}).out, "4\ta.txt\n2\tb.txt\n");
+}
+
+}  // namespace
