@@ -14,8 +14,8 @@ uint32_t TickCount();
 
 struct SLocalTime {
   int year;
-  int month;  // 1..12
-  int day;    // 1..31
+  int month;      // 1..12
+  int day;        // 1..31
   int dayOfWeek;  // 0 = Sunday
   int hour;
   int minute;

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 struct SSubcommand {
-  const char* name;   // "pack", "catalogue", ...
-  const char* usage;  // lines shown by "ovtool help"
+  const char* name;                   // "pack", "catalogue", ...
+  const char* usage;                  // lines shown by "ovtool help"
   int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
 };
 
