@@ -14,6 +14,13 @@ std::string EnvironmentVariable(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+bool SetEnvironmentVariable(const char* name, const char* value) {
+  if (!name || !*name) return false;
+  for (const char* c = name; *c; ++c)
+    if (*c == '=') return false;
+  return setenv(name, value ? value : "", 1) == 0;
+}
+
 std::string HomeFolder() {
   std::string home = EnvironmentVariable("HOME");
   if (!home.empty()) return home;

@@ -1,0 +1,128 @@
+#pragma once
+// The player's one window with its OpenGL context, in three shapes: full
+// screen in a chosen video mode, an ordinary top-level window of a client
+// size, or the desktop (wallpaper) window that covers every monitor below all
+// other windows. Events come back as a small portable record.
+//
+// The operations belong to a video driver: a table of operations, the display
+// of os/Display.h and the window system below, chosen at run time. The
+// platform's own driver (SDL) is active unless another one is installed;
+// tests install a fake one.
+#include <cstdint>
+
+#include "os/Display.h"
+
+namespace os {
+
+// A backend's rendering context, opaque to the program logic.
+struct SOpaqueContext;
+using ContextHandle = SOpaqueContext*;
+
+enum class EWindowShape : int32_t { Fullscreen = 0, Windowed = 1, Desktop = 2 };
+
+// What the rendering context is asked for; every value is a minimum.
+struct SPixelFormat {
+  int32_t colourBits;  // 16 (5-6-5) or 32 (8-8-8)
+  int32_t depthBits;
+  int32_t stencilBits;
+  bool doubleBuffer;
+};
+
+// A window's rectangle on the screen.
+struct SWindowRect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
+// How a window is to be made. The rectangle is the client area; a desktop
+// window takes the rectangle of the desktop (GetWindowRect of
+// GetDesktopWindow), a full-screen one the size of the mode switched to.
+struct SWindowDesc {
+  EWindowShape shape;
+  const char* title;
+  SWindowRect rect;
+  SPixelFormat pixelFormat;
+  bool showInTaskbar;  // false keeps the window off taskbars and pagers
+};
+
+// One event of the window.
+struct SWindowEvent {
+  enum EType : int32_t {
+    Close_ = 0,      // the window's close request (window manager, Alt+F4, a signal)
+    KeyDown_ = 1,    // a key went down (auto-repeat included); code = virtual-key code
+    Character_ = 2,  // a character was typed; code = character code (0..255)
+  };
+  EType type;
+  uint32_t code;
+};
+
+class IWindowSystem {
+ public:
+  virtual ~IWindowSystem() = default;
+
+  // Starts and stops the video part. Shutdown is harmless when not started.
+  virtual bool Initialise() = 0;
+  virtual void Shutdown() = 0;
+
+  // The desktop as a parent window (the wallpaper's parent). Its rectangle
+  // covers every monitor, or is that of the window named by
+  // XSCREENSAVER_WINDOW when the desktop session hands one over.
+  virtual WindowHandle GetDesktopWindow() = 0;
+  virtual bool GetWindowRect(WindowHandle window, SWindowRect& rect) = 0;
+
+  // Makes the window, hidden and without a context; none on failure.
+  virtual WindowHandle CreateWindow(const SWindowDesc& desc) = 0;
+  virtual void DestroyWindow(WindowHandle window) = 0;
+
+  // Keeps the window above all others (or no longer).
+  virtual void SetTopmost(WindowHandle window, bool topmost) = 0;
+  virtual void ShowWindow(WindowHandle window) = 0;
+  // Brings the window to the front, and gives it the keyboard focus.
+  virtual void RaiseWindow(WindowHandle window) = 0;
+  virtual void FocusWindow(WindowHandle window) = 0;
+  virtual void MinimiseWindow(WindowHandle window) = 0;
+  // Gives an existing window another shape and rectangle (a video-mode
+  // change); a full-screen shape takes the mode last switched to.
+  virtual bool SetShape(WindowHandle window, EWindowShape shape, const SWindowRect& rect) = 0;
+
+  // Shows or hides the mouse cursor over the program's windows; the choice
+  // also holds for windows made later.
+  virtual void ShowCursor(bool visible) = 0;
+
+  // The OpenGL compatibility context of a window; none on failure.
+  virtual ContextHandle CreateContext(WindowHandle window) = 0;
+  // Makes the context current on this thread; none and none releases it.
+  virtual bool MakeCurrent(WindowHandle window, ContextHandle context) = 0;
+  virtual void DeleteContext(ContextHandle context) = 0;
+  // Swap interval of the current context (0 off, 1 vertical sync).
+  virtual bool SetSwapInterval(int32_t interval) = 0;
+  virtual void SwapBuffers(WindowHandle window) = 0;
+
+  // Takes the next event of the program's windows; false when none waits.
+  virtual bool PollEvent(SWindowEvent& event) = 0;
+};
+
+// A video driver: its name and its two halves (not owned).
+struct SVideoDriver {
+  const char* name;
+  IDisplay* display;
+  IWindowSystem* windows;
+};
+
+// Installs a driver for every later call; none returns to the platform's own.
+// The driver must outlive its use.
+void InstallVideoDriver(const SVideoDriver* driver);
+const SVideoDriver& ActiveVideoDriver();
+IWindowSystem& ActiveWindowSystem();
+
+// Close requests by signal: after CatchCloseSignals, SIGINT, SIGTERM and
+// SIGHUP no longer end the process but leave a close request that
+// TakeCloseSignal reports once. ReleaseCloseSignals puts the previous
+// handlers back. Both are harmless when repeated.
+void CatchCloseSignals();
+void ReleaseCloseSignals();
+bool TakeCloseSignal();
+
+}  // namespace os

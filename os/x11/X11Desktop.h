@@ -1,0 +1,28 @@
+#pragma once
+// The X11 pieces of the desktop (wallpaper) window: the window that a
+// screensaver daemon or wallpaper wrapper hands over in XSCREENSAVER_WINDOW,
+// and the properties that make a window the desktop. Xlib types stay inside
+// this folder; callers pass the display connection as an opaque pointer.
+#include <cstdint>
+
+namespace os::x11 {
+
+// The window id written in decimal or in hexadecimal with "0x"; 0 when the
+// text is empty, not a number, has trailing characters or is out of range.
+uint32_t ParseWindowId(const char* text);
+
+// The window named by XSCREENSAVER_WINDOW, or 0 when it names none.
+uint32_t HandedOverWindow();
+
+// Position (on the root window) and size of a window of the display named by
+// DISPLAY; false when there is no such window or no display. X errors of the
+// query are caught, so a stale id never ends the process.
+bool GetWindowGeometry(uint32_t window, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
+
+// Makes a window that is not mapped yet the desktop window: type
+// _NET_WM_WINDOW_TYPE_DESKTOP, on every workspace (_NET_WM_DESKTOP
+// 0xFFFFFFFF), below all other windows and skipped by taskbars and pagers.
+// display is the Xlib connection (Display*) that owns the window.
+bool MarkAsDesktopWindow(void* display, uint32_t window);
+
+}  // namespace os::x11
