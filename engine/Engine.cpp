@@ -1,0 +1,150 @@
+#include "engine/Engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "os/Clock.h"
+
+namespace {
+// The version text of the engine module, overwritten by every call.
+char g_versionString[256];
+}  // namespace
+
+CEngine::CEngine() {
+  m_params.name = kDefaultName;
+  m_params.version = kDefaultVersion;
+}
+
+void CEngine::Initialise(const SEngineParams& params) {
+  // 1. The parameters; an engine without a name is the Ovrana Engine 0.41.
+  m_params = params;
+  if (!m_params.name) {
+    m_params.name = kDefaultName;
+    m_params.version = kDefaultVersion;
+  }
+
+  // 2. Messages and the HTML log.
+  m_messages.Initialise(m_params.logFolder, m_params.name);
+  // 3. Memory.
+  m_memory.Initialise(&m_messages);
+  // 4. Files and the pack files.
+  m_files.Initialise(&m_messages, &m_memory, m_params.packFolder);
+  // 5. Timer.
+  m_timer.Initialise();
+  // 6. Console and the configuration file.
+  m_config.Initialise(&m_messages, &m_memory, &m_files, m_params.configFolder, m_params.name);
+  m_config.LoadFile();
+  m_configLoaded = true;
+  SEngineSettings& settings = m_config.GetSettings();
+  m_savedFullscreen = settings.v_fullscreen;
+  if (m_params.forceWindowed) settings.v_fullscreen = false;
+
+  // 7. The window, which initialises gl once its rendering context is current.
+  // It records key messages for the input side.
+  m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_keyEvents, &m_gl,
+                        m_params.parentWindow, GetVersionString(), m_params.cursorVisible,
+                        m_params.showInTaskbar);
+
+  // 8. Input (messages, timer, config, the window) takes its place here.
+  // 9. Shaders (messages, memory, files, timer, config, gl).
+  // 10. Octree builder (messages, memory).
+
+  // 11. Cameras.
+  m_cameras.Initialise(&m_messages, &m_memory, &m_window);
+
+  // 12. Models (messages, memory, files, timer, cameras, gl, shaders, octree builder).
+  // 13. Sprite groups (messages, memory, cameras, shaders).
+  // 14. Particle systems (messages, memory, files, timer, cameras, shaders, sprite groups).
+  // 15. Renderer (messages, memory, config, cameras, gl, models, sprite groups, particle systems).
+  // 16. Capture (messages, memory, files, config, window, shaders).
+  // 17. Music (messages, memory, files).
+
+  // 18. The C library's random numbers.
+  std::srand(os::TickCount());
+}
+
+void CEngine::Frame() {
+  SEngineSettings& settings = m_config.GetSettings();
+
+  // 1. A pending video-mode change, then the OpenGL error check.
+  m_window.FrameStep();
+
+  // 2. A stopped engine only keeps its clock going.
+  if (IsStopped()) {
+    m_timer.Update(&settings.t_engine_speed);
+    return;
+  }
+
+  // 3. Input. Until the input manager takes this place, its key part: the key
+  // message of an earlier frame ends once the timer has moved on.
+  m_keyEvents.ExpireKeyEvent(m_timer.GetTime());
+
+  // 4. Cameras.
+  m_cameras.UpdateCameras();
+
+  // 5. Shaders: texture animation.
+  // 6. Models.
+  // 7. Particle systems.
+  // 8. Sprite groups.
+  // 9. Renderer: transparency sort, then the frame's drawing.
+
+  // 10. The screenshot key: a key going down (not a character) with the code of F10.
+  uint8_t code = 0;
+  bool isCharacter = false;
+  if (m_keyEvents.GetKeyEvent(code, isCharacter) && !isCharacter && code == kScreenshotKey)
+    m_config.SetIdle("sc_take_screenshot", false);
+
+  // 11. Capture: a pending screenshot, a movie frame.
+  // 12. Music: restart at the end of the track.
+
+  // 13. The finished picture.
+  m_window.SwapBuffers();
+
+  // 14. A pending "reset_config".
+  if (!m_config.IsIdle("reset_config")) {
+    m_config.SetIdle("reset_config", true);
+    m_config.ResetAll();
+  }
+
+  // 15. The frame's duration.
+  m_timer.Update(&settings.t_engine_speed);
+
+  // 16. The exit request.
+  if (IsExitRequested()) m_messages.Info("\nExiting...\n");
+}
+
+void CEngine::Shutdown() {
+  // The configuration is saved only when it was read whole: after a failed
+  // start it would replace the user's file with the defaults. Saving happens
+  // once, even when a fatal error brings the entry point here a second time.
+  if (m_configLoaded) {
+    m_configLoaded = false;
+    if (m_params.forceWindowed) m_config.GetSettings().v_fullscreen = m_savedFullscreen;
+    m_config.SaveFile();
+  }
+  m_config.Release();
+  // Music, capture, renderer, particle systems, sprite groups and models
+  // are released here, in this order.
+  m_cameras.Shutdown();
+  // Octree builder, shaders and input are released here, in this order.
+  m_window.DestroyWindow();
+  m_files.Shutdown();
+  m_memory.Release();
+  m_messages.Shutdown();
+}
+
+bool CEngine::IsExitRequested() const {
+  return !m_config.IsIdle("exit");
+}
+
+bool CEngine::IsStopped() const {
+  return m_config.GetSettings().s_stop_engine;
+}
+
+const char* CEngine::GetVersionString() const {
+  // "%s %d.%0.2d": the '0' flag means nothing beside a precision, so it is
+  // left out of the format; the text is the same.
+  std::snprintf(g_versionString, sizeof g_versionString, "%s %d.%.2d",
+                m_params.name ? m_params.name : kDefaultName, m_params.version / 100, m_params.version % 100);
+  return g_versionString;
+}

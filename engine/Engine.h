@@ -1,0 +1,79 @@
+#pragma once
+// The Ovrana Engine as one object: it owns every manager of the player by
+// value, starts them in a fixed order (each receiving the managers started
+// before it), runs one frame of the whole engine on request and shuts the
+// managers down in the reverse order.
+#include "engine/EngineParams.h"
+#include "engine/console/ConfigManager.h"
+#include "engine/core/MemoryManager.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/Timer.h"
+#include "engine/platform/KeyEvent.h"
+#include "engine/platform/OpenGLWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/OpenGLSubsystem.h"
+#include "engine/resources/FileManager.h"
+
+class CEngine {
+ public:
+  static constexpr const char* kDefaultName = "Ovrana Engine";
+  static constexpr int32_t kDefaultVersion = 41;
+  static constexpr uint8_t kScreenshotKey = 0x79;  // F10
+
+  CEngine();
+  ~CEngine() = default;
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+
+  // Starts every manager in order. A fatal error throws
+  // SFatalErrorExceptionStruct; Shutdown then undoes what was started.
+  void Initialise(const SEngineParams& params);
+  // One frame of the whole engine.
+  void Frame();
+  // Saves the configuration and gives everything back, in order; harmless on
+  // managers that were never started, and when repeated.
+  void Shutdown();
+
+  // The console command "exit" is pending.
+  bool IsExitRequested() const;
+  // The console variable s_stop_engine.
+  bool IsStopped() const;
+  // "<name> <version / 100>.<version mod 100, two digits>" in one buffer
+  // that every call overwrites.
+  const char* GetVersionString() const;
+
+  const SEngineParams& GetParams() const { return m_params; }
+  CTimer* GetTimer() { return &m_timer; }
+  CConfigManager* GetConfig() { return &m_config; }
+  CCameraManager* GetCameras() { return &m_cameras; }
+  // Accessors of the managers that are still to come take their places here:
+  // input, shaders, models, particle systems, music.
+
+  // The window, for the entry point's event loop.
+  COpenGLWindow* GetWindow() { return &m_window; }
+  CMessageManager* GetMessages() { return &m_messages; }
+
+ private:
+  SEngineParams m_params;
+  CMessageManager m_messages;
+  CMemoryManager m_memory;
+  CFileManager m_files;
+  COpenGLWindow m_window;
+  COpenGLSubsystem m_gl;
+  CConfigManager m_config;
+  CTimer m_timer;
+  // The key message of the frame. The input manager takes this place and
+  // builds on the recorder.
+  CKeyEventRecorder m_keyEvents;
+  // Places of the managers still to come, in this order: shaders, renderer,
+  // octree builder.
+  CCameraManager m_cameras;
+  // Places of the managers still to come, in this order: models, sprite
+  // groups, particle systems, capture, music.
+
+  // The configuration was read whole, so saving it loses nothing.
+  bool m_configLoaded = false;
+  // v_fullscreen as read from the configuration, put back before saving when
+  // the run was forced into a window.
+  bool m_savedFullscreen = false;
+};

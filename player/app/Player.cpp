@@ -1,0 +1,113 @@
+#include "player/app/Player.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "os/Environment.h"
+#include "os/MessageBox.h"
+#include "os/Window.h"
+#include "player/app/SettingsFile.h"
+#include "shared/catalogue/ProductCatalogue.h"
+
+namespace {
+
+constexpr const char* kMissingRecordText = "Error code: 91! Please, reinstall product.";
+constexpr const char* kNoDialogText = "The settings dialog is not available yet.";
+constexpr const char* kBadPreviewText =
+    "The switch /p needs the id of the window to draw into, for example /p 0x1a00004.";
+
+// The preview draws into a window handed over by its X11 id, the way the
+// desktop session hands one to the wallpaper.
+void HandOverPreviewWindow(uint64_t window) {
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(window));
+  os::SetEnvironmentVariable("XSCREENSAVER_WINDOW", id);
+}
+
+}  // namespace
+
+bool IsThemeInstalled() {
+  CProductCatalogue catalogue;
+  catalogue.Load();
+  const bool installed = catalogue.FindByName(kProductName, kWallpaperKind) >= 0;
+  catalogue.Release();
+  return installed;
+}
+
+SEngineParams MakeEngineParams(const SRunChoice& choice) {
+  SEngineParams params;
+  params.name = kProductName;
+  params.version = kProductVersion;
+  params.logFolder = nullptr;
+  params.configFolder = nullptr;
+  params.packFolder = nullptr;
+  params.cursorVisible = true;
+  params.showInTaskbar = false;
+  params.parentWindow = choice.desktopParent ? os::ActiveWindowSystem().GetDesktopWindow() : nullptr;
+  params.forceWindowed = choice.forceWindowed;
+  return params;
+}
+
+int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& choice) {
+  (void)choice;  // the scene's screensaver and silent flags come from it
+  try {
+    engine.Initialise(params);
+    // The hearth scene is created here, with IsScreensaverRun and IsSilentRun
+    // of the mode.
+    COpenGLWindow& window = *engine.GetWindow();
+    do {
+      if (!window.DispatchEvent()) {
+        engine.Frame();
+        // The scene's per-frame update runs here.
+      }
+    } while (!engine.IsExitRequested());
+    // The scene is destroyed here, before the engine.
+    engine.Shutdown();
+  } catch (const SFatalErrorExceptionStruct& error) {
+    // The scene is destroyed here, before the engine.
+    try {
+      engine.Shutdown();
+    } catch (const SFatalErrorExceptionStruct&) {
+      // The log holds the second error; the box shows the first.
+    }
+    os::ShowMessageBox("Fatal Error", error.message, os::EMessageBoxKind::Error);
+    return kExitFatal;
+  }
+  return kExitDone;
+}
+
+int RunPlayer(int argc, const char* const* argv) {
+  const std::string commandLine = JoinArguments(argc, argv);
+
+  // 1-2. The theme must be installed; nothing else starts otherwise.
+  if (!IsThemeInstalled()) {
+    os::ShowMessageBox("Error", kMissingRecordText, os::EMessageBoxKind::Error);
+    return kExitDone;
+  }
+  // 3. The theme's own settings (written with the defaults on a first start).
+  ReadSettings();
+
+  // 5. The engine is constructed, not yet initialised.
+  CEngine engine;
+  // 6. The resolution names the screensaver settings index.
+  FillResolutionNames(g_resolutionNames);
+
+  // 7. The mode.
+  const SRunChoice choice = ChooseRunMode(commandLine.c_str());
+  if (!choice.valid) {
+    os::ShowMessageBox(kProductName, kBadPreviewText, os::EMessageBoxKind::Error);
+    return kExitCommandLine;
+  }
+  // 8. The settings dialogs.
+  if (!IsRunningMode(choice.mode)) {
+    os::ShowMessageBox(kProductName, kNoDialogText, os::EMessageBoxKind::Information);
+    return kExitDone;
+  }
+  if (choice.mode == RunMode::Preview) HandOverPreviewWindow(choice.previewWindow);
+
+  // 4. The start-up parameters of the run.
+  const SEngineParams params = MakeEngineParams(choice);
+  return RunTheme(engine, params, choice);
+}

@@ -1,0 +1,253 @@
+// The engine object on the test video driver and a stand-in OpenGL driver:
+// its start-up parameters, the frame's steps that the engine itself carries
+// out (F10, s_stop_engine, reset_config, the timer), and shutdown after a
+// full or a failed start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/render/OpenGLDriver.h"
+#include "os/fake/FakeVideo.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A driver that answers like a small OpenGL 1.1 implementation.
+class CStubOpenGLDriver final : public COpenGLDriver {
+ public:
+  const char* GetString(EString which) override {
+    switch (which) {
+      case Vendor_:
+        return "Stub";
+      case Renderer_:
+        return "Stub renderer";
+      case Version_:
+        return "1.1";
+      case Extensions_:
+        return "GL_ARB_multitexture ";
+    }
+    return "";
+  }
+  os::EGLWindowSystem GetWindowSystem() override { return os::EGLWindowSystem::GLX; }
+  const char* GetWindowSystemExtensions() override { return "GLX_EXT_swap_control "; }
+  os::SSwapControlExtension GetSwapControl(os::EGLWindowSystem, const char*) override {
+    return {"GLX_EXT_swap_control", "glXSwapIntervalEXT", "glXGetSwapIntervalEXT", false};
+  }
+  os::GLProc GetProcAddress(const char*) override { return &Nothing; }
+  int32_t GetInteger(ELimit) override { return 1024; }
+  EError GetError() override { return NoError_; }
+  void SetInitialState(bool) override {}
+  void Begin2D() override {}
+
+ private:
+  static void Nothing() {}
+};
+
+// A clock moved by hand, one count per microsecond.
+class CHandClock final : public CClockSource {
+ public:
+  int64_t Counter() const override { return count; }
+  int64_t Frequency() const override { return 1000000; }
+  void Advance(double seconds) { count += static_cast<int64_t>(seconds * 1e6); }
+  int64_t count = 1000;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video_.modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}};
+    engine_.GetWindow()->SetOpenGLDriver(&gl_);
+    engine_.GetTimer()->SetClockSource(&clock_);
+  }
+
+  SEngineParams Params(const char* name = "Emberlyn") {
+    SEngineParams params;
+    params.name = name;
+    params.version = 100;
+    params.logFolder = folder_.c_str();
+    params.configFolder = folder_.c_str();
+    params.packFolder = folder_.c_str();
+    return params;
+  }
+
+  std::string Log(const char* name = "Emberlyn") const {
+    return ReadWholeFile(dir_ / (std::string(name) + ".html"));
+  }
+  std::string Ini() const { return ReadWholeFile(dir_ / "Emberlyn.ini"); }
+  bool Logged(const char* text) {
+    CMessageManager& messages = *engine_.GetMessages();
+    for (int i = 0; i < messages.GetCount(); ++i)
+      if (std::string(messages.GetText(i)).find(text) != std::string::npos) return true;
+    return false;
+  }
+  void Key(os::SWindowEvent::EType type, uint32_t code) {
+    video_.events.push_back({type, code});
+    ASSERT_TRUE(engine_.GetWindow()->DispatchEvent());
+  }
+
+  CTempDir dir_;
+  std::string folder_ = dir_.Str();
+  os::fake::CFakeVideo video_;
+  CStubOpenGLDriver gl_;
+  CHandClock clock_;
+  CEngine engine_;
+};
+
+TEST_F(EngineTest, NameAndVersionReachTheLogTheFileAndTheTitle) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    const char* text;
+    const char* file;
+  };
+  const Case cases[] = {
+      {nullptr, 100, "Ovrana Engine 0.41", "Ovrana Engine"},
+      {"Emberlyn", 100, "Emberlyn 1.00", "Emberlyn"},
+      {"Emberlyn", 1207, "Emberlyn 12.07", "Emberlyn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CEngine engine;
+    engine.GetWindow()->SetOpenGLDriver(&gl_);
+    SEngineParams params = Params(c.name);
+    params.version = c.version;
+    engine.Initialise(params);
+    EXPECT_STREQ(engine.GetVersionString(), c.text);
+    EXPECT_EQ(video_.lastTitle, c.text);
+    engine.Shutdown();
+    const std::string log = Log(c.file);
+    EXPECT_NE(log.find(std::string(c.file) + " Log"), std::string::npos);
+    EXPECT_NE(log.find("Log end"), std::string::npos);
+  }
+}
+
+TEST_F(EngineTest, F10GoingDownTakesOneScreenshot) {
+  struct Case {
+    os::SWindowEvent::EType type;
+    uint32_t code;
+    bool screenshot;
+  };
+  const Case cases[] = {
+      {os::SWindowEvent::KeyDown_, 0x79, true},     // F10
+      {os::SWindowEvent::Character_, 0x79, false},  // the character 'y'
+      {os::SWindowEvent::KeyDown_, 0x78, false},    // F9
+  };
+  engine_.Initialise(Params());
+  CConfigManager& config = *engine_.GetConfig();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Key(c.type, c.code);
+    clock_.Advance(0.016);
+    engine_.Frame();
+    EXPECT_EQ(!config.IsIdle("sc_take_screenshot"), c.screenshot);
+    // The message belongs to its own frame only: the next frame takes none.
+    config.SetIdle("sc_take_screenshot", true);
+    clock_.Advance(0.016);
+    engine_.Frame();
+    EXPECT_TRUE(config.IsIdle("sc_take_screenshot"));
+  }
+  engine_.Shutdown();
+}
+
+TEST_F(EngineTest, StoppedEngineOnlyKeepsTheClock) {
+  engine_.Initialise(Params());
+  CConfigManager& config = *engine_.GetConfig();
+  config.GetSettings().s_stop_engine = true;
+  config.SetIdle("exit", false);
+  const int swaps = video_.swaps;
+
+  clock_.Advance(0.05);
+  Key(os::SWindowEvent::KeyDown_, 0x79);
+  engine_.Frame();
+  EXPECT_TRUE(engine_.IsStopped());
+  EXPECT_EQ(video_.swaps, swaps);
+  EXPECT_TRUE(config.IsIdle("sc_take_screenshot"));
+  EXPECT_FALSE(Logged("Exiting..."));
+  EXPECT_NEAR(engine_.GetTimer()->GetTime(), 0.05f, 1e-5);
+  EXPECT_TRUE(engine_.IsExitRequested());
+
+  config.GetSettings().s_stop_engine = false;
+  engine_.Frame();
+  EXPECT_EQ(video_.swaps, swaps + 1);
+  EXPECT_TRUE(Logged("\nExiting...\n"));
+  engine_.Shutdown();
+}
+
+TEST_F(EngineTest, FrameTimeFollowsTheEngineSpeed) {
+  engine_.Initialise(Params());
+  CConfigManager& config = *engine_.GetConfig();
+  struct Case {
+    const char* speed;
+    double frame;
+    float frameTime;
+  };
+  const Case cases[] = {{"t_engine_speed 2", 0.2, 0.2f}, {"t_engine_speed 0", 0.05, 0.0f}};
+  float time = engine_.GetTimer()->GetTime();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    config.ExecuteLine(c.speed);
+    clock_.Advance(c.frame);
+    engine_.Frame();
+    time += static_cast<float>(c.frame);
+    EXPECT_NEAR(engine_.GetTimer()->GetFrameTime(), c.frameTime, 1e-5);
+    EXPECT_NEAR(engine_.GetTimer()->GetTime(), time, 1e-4);
+  }
+  engine_.Shutdown();
+}
+
+TEST_F(EngineTest, ResetConfigIsCarriedOutOnceAtTheFrameEnd) {
+  engine_.Initialise(Params());
+  CConfigManager& config = *engine_.GetConfig();
+  config.ExecuteLine("v_bpp 16");
+  config.SetIdle("reset_config", false);
+  engine_.Frame();
+  EXPECT_EQ(config.GetSettings().v_bpp, 32);
+  EXPECT_TRUE(config.IsIdle("reset_config"));
+  engine_.Shutdown();
+}
+
+TEST_F(EngineTest, ForcedWindowKeepsTheSavedFullScreenChoice) {
+  struct Case {
+    bool forceWindowed;
+    os::EWindowShape shape;
+  };
+  const Case cases[] = {{false, os::EWindowShape::Fullscreen}, {true, os::EWindowShape::Windowed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forceWindowed);
+    WriteWholeFile(dir_ / "Emberlyn.ini", "v_fullscreen 1\nv_resolutin 1024x768\n");
+    CEngine engine;
+    engine.GetWindow()->SetOpenGLDriver(&gl_);
+    SEngineParams params = Params();
+    params.forceWindowed = c.forceWindowed;
+    engine.Initialise(params);
+    EXPECT_EQ(video_.lastDesc.shape, c.shape);
+    engine.Shutdown();
+    EXPECT_NE(Ini().find("v_fullscreen 1\n"), std::string::npos);
+    EXPECT_NE(Ini().find("v_resolutin 1024x768\n"), std::string::npos);
+  }
+}
+
+TEST_F(EngineTest, ShutdownIsHarmlessBeforeAndAfterAFailedStart) {
+  CEngine never;
+  never.Shutdown();
+  never.Shutdown();
+  EXPECT_FALSE(never.IsExitRequested());
+  EXPECT_FALSE(never.IsStopped());
+
+  WriteWholeFile(dir_ / "Emberlyn.ini", "v_bpp 16\n");
+  video_.failCreateWindow = true;
+  EXPECT_THROW(engine_.Initialise(Params()), SFatalErrorExceptionStruct);
+  engine_.Shutdown();
+  engine_.Shutdown();
+  const std::string log = Log();
+  const size_t abort = log.find("!!! Program Aborting: Failed to create window !!!");
+  ASSERT_NE(abort, std::string::npos);
+  EXPECT_NE(log.find("Log end", abort), std::string::npos);
+  EXPECT_FALSE(video_.windowExists);
+  // The configuration had been read whole, so saving it kept the user's value.
+  EXPECT_NE(Ini().find("v_bpp 16\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Whole-program runs of the built Emberlyn in a temporary theme folder with
+// its own catalogue. Runs that open a window need a display (the test command
+// provides one with xvfb-run) and skip without it; the others run with no
+// display at all, so their boxes go to standard error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/catalogue/ProductCatalogue.h"
+#include "tests/player/app/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRunSeconds = 60.0;
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+// Each text appears after the one before it.
+::testing::AssertionResult InOrder(const std::string& text, std::initializer_list<const char*> parts) {
+  size_t at = 0;
+  for (const char* part : parts) {
+    const size_t found = text.find(part, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing in order: \"" << part << "\"";
+    at = found + std::string(part).size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The variable names of a configuration file, line by line.
+std::vector<std::string> Names(const std::string& ini) {
+  std::vector<std::string> names;
+  std::istringstream in(ini);
+  for (std::string line; std::getline(in, line);) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
+
+const std::vector<std::string> kSavedVariables = {"v_resolutin",
+                                                  "v_bpp",
+                                                  "v_fullscreen",
+                                                  "v_frequency",
+                                                  "v_brightness",
+                                                  "v_vsync",
+                                                  "r_cast_shadows",
+                                                  "r_show_octree_nodes",
+                                                  "r_show_faces_edges",
+                                                  "r_show_faces_normals",
+                                                  "r_texture_anisotropy",
+                                                  "c_invert_mouse",
+                                                  "c_smooth_mouse",
+                                                  "c_mouse_sensitivity",
+                                                  "sc_take_screenshot_format"};
+
+std::string DefaultRecord() {
+  std::string bytes(264, '\0');
+  bytes[4] = 1;  // playOriginal
+  return bytes;
+}
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(theme_);
+    fs::copy_file(OV_EMBERLYN_PROGRAM, program_);
+    // SDL's video start leaves a block of the desktop bus library behind.
+    WriteWholeFile(dir_ / "lsan.supp", "leak:libdbus-1.so\n");
+  }
+
+  void WriteCatalogue(std::initializer_list<std::pair<int32_t, const char*>> records) {
+    std::vector<SProductRecord> list;
+    int32_t id = 1;
+    for (const auto& [kind, name] : records) {
+      SProductRecord r{};
+      r.kind = kind;
+      r.productId = id++;
+      r.version = 100;
+      std::snprintf(r.name, sizeof r.name, "%s", name);
+      std::snprintf(r.folder, sizeof r.folder, "%s/", theme_.c_str());
+      list.push_back(r);
+    }
+    const std::string path = dir_ / "system/Tavrin/DataBase/products.dat";
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(SaveCatalogue(path, list.data(), static_cast<int32_t>(list.size())));
+  }
+
+  CProgramRun::Changes Environment(bool display) const {
+    CProgramRun::Changes changes{
+        {"TAVRIN_SYSTEM_DIR", dir_ / "system"},
+        {"XDG_CACHE_HOME", dir_ / "cache"},
+        {"LIBGL_ALWAYS_SOFTWARE", "1"},
+        {"LSAN_OPTIONS", "suppressions=" + (dir_ / "lsan.supp")},
+    };
+    if (!display) {
+      changes["DISPLAY"] = std::nullopt;
+      changes["WAYLAND_DISPLAY"] = std::nullopt;
+    }
+    return changes;
+  }
+
+  int Run(const std::vector<std::string>& args, CProgramRun::Changes changes) {
+    CProgramRun run;
+    if (!run.Start(program_, args, changes, dir_.Str(), Stderr())) return -100;
+    return run.Wait(kRunSeconds);
+  }
+
+  std::string Stderr() const { return dir_ / "stderr.txt"; }
+  std::string InTheme(const char* name) const { return theme_ + "/" + name; }
+  std::string Log() const { return ReadWholeFile(InTheme("Emberlyn.html")); }
+
+  CTempDir dir_;
+  std::string theme_ = dir_ / "theme";
+  std::string program_ = theme_ + "/Emberlyn";
+};
+
+// A run whose configuration holds "exit" draws one frame and ends in order.
+TEST_F(ProgramRunTest, OneFrameRunsEndInOrder) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  struct Case {
+    const char* sw;
+    bool wallpaper;  // a child of the desktop: no mode change, nothing to restore
+    bool triesFull;  // v_fullscreen 1 is honoured
+  };
+  const Case cases[] = {{"/s", true, false}, {"/w", false, false}, {"/x", false, true}};
+  WriteCatalogue({{1, "Emberlyn"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sw);
+    WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+    WriteWholeFile(InTheme("Emberlyn.ini"), "exit\nv_fullscreen 1\n");
+    fs::remove(InTheme("Emberlyn.html"));
+
+    EXPECT_EQ(Run({c.sw}, Environment(true)), 0) << ReadWholeFile(Stderr());
+    const std::string log = Log();
+    EXPECT_TRUE(InOrder(
+        log, {"Emberlyn Log", "Initialization of File Manager...", "OpenGL window creation:",
+              "...Registering the window class...", "...Creating a OpenGL rendering context...",
+              "...Activating the OpenGL rendering context...", "Initialization of OpenGL subsystem...",
+              "...Vendor: ", "...Maximal texture size: ", "Exiting...",
+              "OpenGL window destroying:", "...Releasing window...", "Log end"}));
+    EXPECT_EQ(log.find("...Changing video settings...") == std::string::npos, c.wallpaper);
+    EXPECT_EQ(log.find("...Restoring video mode...") == std::string::npos, c.wallpaper);
+    const bool triedFull = log.find("......Resolution: ") != std::string::npos ||
+                           log.find("The requested fullscreen mode is not supported") != std::string::npos;
+    EXPECT_EQ(triedFull, c.triesFull);
+
+    const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
+    EXPECT_EQ(Names(ini), kSavedVariables);
+    if (!c.triesFull) {
+      EXPECT_NE(ini.find("\nv_fullscreen 1\n"), std::string::npos);
+    }
+    // The record is read, never rewritten, when it is there.
+    EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.dat")), DefaultRecord());
+  }
+}
+
+// The window's close request by signal ends the loop like any close.
+TEST_F(ProgramRunTest, SigtermEndsARunWithACompleteLog) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "v_vsync 0\n");
+
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/w"}, Environment(true), dir_.Str(), Stderr()));
+  // Frames run once the OpenGL subsystem has been set up.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Log().find("...Maximal texture size: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(Log().find("...Maximal texture size: "), std::string::npos) << ReadWholeFile(Stderr());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  // The close request ends the loop at once, before another frame.
+  EXPECT_TRUE(InOrder(Log(), {"...Maximal texture size: ", "OpenGL window destroying:",
+                              "...Releasing window...", "Log end"}));
+  const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
+  EXPECT_EQ(Names(ini), kSavedVariables);
+  EXPECT_NE(ini.find("\nv_vsync 0\n"), std::string::npos);
+}
+
+// A fatal error (here: no video driver can start) shuts down in order and
+// shows its own text in the "Fatal Error" box, on standard error here.
+TEST_F(ProgramRunTest, FatalErrorShutsDownThenShowsTheText) {
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "exit\nv_bpp 16\n");
+  CProgramRun::Changes changes = Environment(false);
+  changes["SDL_VIDEODRIVER"] = "no-such-driver";
+
+  EXPECT_EQ(Run({"/w"}, changes), 1);
+  EXPECT_NE(ReadWholeFile(Stderr()).find("Fatal Error: Failed to register the window class"),
+            std::string::npos)
+      << ReadWholeFile(Stderr());
+  EXPECT_TRUE(InOrder(Log(), {"!!! Program Aborting: Failed to register the window class !!!",
+                              "OpenGL window destroying:", "Log end"}));
+  EXPECT_EQ(Log().find("Exiting..."), std::string::npos);
+  const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
+  EXPECT_EQ(Names(ini), kSavedVariables);
+  EXPECT_NE(ini.find("\nv_bpp 16\n"), std::string::npos);
+}
+
+// Starts that never reach the engine: the missing record, the settings
+// dialogs that are still to come, and a /p without its window.
+TEST_F(ProgramRunTest, StartsWithoutTheEngine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, const char*>> catalogue;  // none: no catalogue file
+    bool writeCatalogue;
+    std::vector<std::string> args;
+    const char* text;
+    int exitCode;
+    bool settingsRead;  // the first start writes both settings files
+  };
+  const char* k91 = "Error code: 91! Please, reinstall product.";
+  const char* kNoDialog = "The settings dialog is not available yet.";
+  const Case cases[] = {
+      {"no catalogue", {}, false, {"/s"}, k91, 0, false},
+      {"record of the screensaver kind", {{0, "Emberlyn"}}, true, {"/s"}, k91, 0, false},
+      {"other products only", {{1, "Emberlyne"}, {1, "Cindral"}}, true, {"/s"}, k91, 0, false},
+      {"no switch", {{1, "EMBERLYN"}}, true, {}, kNoDialog, 0, true},
+      {"/c with a window number", {{1, "Emberlyn"}}, true, {"/c:1234"}, kNoDialog, 0, true},
+      {"/p without a window", {{1, "Emberlyn"}}, true, {"/p"}, "/p needs the id of the window", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "system");
+    for (const char* name : {"Emberlyn.dat", "Emberlyn.ini", "Emberlyn.html"}) fs::remove(InTheme(name));
+    if (c.writeCatalogue) {
+      std::vector<SProductRecord> list;
+      for (const auto& [kind, name] : c.catalogue) {
+        SProductRecord r{};
+        r.kind = kind;
+        r.productId = static_cast<int32_t>(list.size()) + 1;
+        std::snprintf(r.name, sizeof r.name, "%s", name);
+        list.push_back(r);
+      }
+      const std::string path = dir_ / "system/Tavrin/DataBase/products.dat";
+      fs::create_directories(fs::path(path).parent_path());
+      ASSERT_TRUE(SaveCatalogue(path, list.data(), static_cast<int32_t>(list.size())));
+    }
+
+    EXPECT_EQ(Run(c.args, Environment(false)), c.exitCode);
+    EXPECT_NE(ReadWholeFile(Stderr()).find(c.text), std::string::npos) << ReadWholeFile(Stderr());
+    EXPECT_FALSE(fs::exists(InTheme("Emberlyn.html")));
+    EXPECT_EQ(fs::exists(InTheme("Emberlyn.dat")), c.settingsRead);
+    if (c.settingsRead) {
+      EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.dat")), DefaultRecord());
+      EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.ini")),
+                "g_mute 0\ng_play_original_soundtrack 1\ng_user_soundtrack_path \n");
+    } else {
+      EXPECT_FALSE(fs::exists(InTheme("Emberlyn.ini")));
+    }
+  }
+}
+
+}  // namespace
