@@ -1,6 +1,5 @@
 // ovtool catalogue: runs the built tool on catalogues made by the tests.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,38 +7,18 @@
 #include <vector>
 
 #include "shared/catalogue/ProductCatalogue.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct SRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using SRun = SProgramRun;
 
 class CatalogueToolTest : public ::testing::Test {
  protected:
-  SRun Run(const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string command = environment + " " + Quote(OVTOOL_PATH) + " catalogue";
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " 2>" + Quote(dir / "stderr.txt");
-    SRun run{-1, "", ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0) run.out.append(chunk, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadWholeFile(dir / "stderr.txt");
-    return run;
+  SRun Run(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
+    args.insert(args.begin(), "catalogue");
+    return RunProgram(OVTOOL_PATH, args, dir.Str(), environment);
   }
   SRun Add(const std::string& file, const std::string& kind, const std::string& id,
            const std::string& version, const std::string& name, const std::string& folder) {
@@ -67,7 +46,7 @@ TEST_F(CatalogueToolTest, AddCreatesTheFileAndListPrintsIt) {
   run = Run({"list", file});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, expected);
-  run = Run({"list"}, "TAVRIN_SYSTEM_DIR=" + Quote(dir / "system"));  // the default file
+  run = Run({"list"}, {"TAVRIN_SYSTEM_DIR=" + dir / "system"});  // the default file
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, expected);
 }

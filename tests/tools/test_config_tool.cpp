@@ -1,6 +1,5 @@
 // Runs the built ovtool's "config" subcommand on fixture files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,14 +7,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/RunProgram.h"
 
 namespace {
-
-struct SRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
 
 class ConfigToolTest : public ::testing::Test {
  protected:
@@ -29,21 +25,9 @@ class ConfigToolTest : public ::testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  // Runs ovtool with the arguments (already quoted) from the fixture folder.
-  SRun Run(const std::string& arguments) const {
-    const std::filesystem::path out = folder / "stdout.txt";
-    const std::filesystem::path err = folder / "stderr.txt";
-    const std::string command = "cd '" + folder.string() + "' && '" + std::string(OVTOOL_PATH) + "' " +
-                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  // Runs ovtool with the arguments from the fixture folder.
+  SProgramRun Run(const std::vector<std::string>& arguments) const {
+    return RunProgram(OVTOOL_PATH, arguments, folder.string());
   }
 
   std::filesystem::path folder;
@@ -59,8 +43,8 @@ TEST_F(ConfigToolTest, PrintsEveryEntryAfterReadingTheFile) {
          "g_mute 1\n"
          "sc_take_screenshot\n"
          "exit now\n";
-  const SRun run = Run("config 'theme settings.ini'");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const SProgramRun run = Run({"config", "theme settings.ini"});
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "reset_config idle\n"
@@ -92,25 +76,25 @@ TEST_F(ConfigToolTest, PrintsEveryEntryAfterReadingTheFile) {
   // Nothing is written beside the fixture: no log, no saved file.
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::string name = item.path().filename().string();
-    EXPECT_TRUE(name == "theme settings.ini" || name == "stdout.txt" || name == "stderr.txt") << name;
+    EXPECT_EQ(name, "theme settings.ini");
   }
 }
 
 TEST_F(ConfigToolTest, RefusesWhatItCannotRead) {
   std::filesystem::create_directories(folder / "a folder");
   struct {
-    const char* arguments;
+    std::vector<std::string> arguments;
     const char* named;  // the file the message must name, or none for a usage error
   } const cases[] = {
-      {"config missing.ini", "missing.ini"},
-      {"config 'a folder'", "a folder"},
-      {"config", nullptr},
-      {"config one.ini two.ini", nullptr},
+      {{"config", "missing.ini"}, "missing.ini"},
+      {{"config", "a folder"}, "a folder"},
+      {{"config"}, nullptr},
+      {{"config", "one.ini", "two.ini"}, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const SRun run = Run(c.arguments);
-    EXPECT_EQ(run.exitCode, 1);
+    SCOPED_TRACE(c.arguments.back());
+    const SProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "");
     if (c.named)
       EXPECT_EQ(run.err.rfind("ovtool: " + std::string(c.named) + ": ", 0), 0u) << run.err;

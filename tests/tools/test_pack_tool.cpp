@@ -1,6 +1,5 @@
 // ovtool pack: runs the built tool on folders and packs made by the tests.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,41 +7,21 @@
 #include <vector>
 
 #include "engine/resources/PackWriter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using SRun = SProgramRun;
 
 class PackToolTest : public ::testing::Test {
  protected:
   // Runs "ovtool pack ARGS" in the test's folder.
-  SRun Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(dir.Str()) + " && " + Quote(OVTOOL_PATH) + " pack";
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " 2>" + Quote(dir / "stderr.txt");
-    SRun run{-1, "", ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0) run.out.append(chunk, n);
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadWholeFile(dir / "stderr.txt");
-    return run;
+  SRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "pack");
+    return RunProgram(OVTOOL_PATH, args, dir.Str());
   }
   void WritePack(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
     CPackWriter writer;
