@@ -107,4 +107,20 @@ TEST_F(PackToolTest, DamagedOrMissingPacksGiveExitCode1AndAMessage) {
   EXPECT_EQ(Run({"list", "good.pak"}).out, "4\ta.txt\n2\tb.txt\n");
 }
 
+TEST_F(PackToolTest, InspectShowsTheTableOrTheEnginesMessage) {
+  WritePack("good.pak", {{"Data\\Models\\a.mlf", "abcd"}, {"b.txt", "xy"}});
+  SRun run = RunProgram(OVTOOL_PATH, {"inspect", "good.pak"}, dir.Str());
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("magic:      OVPAK"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("entries:    2"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("4 bytes at"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Data\\Models\\a.mlf"), std::string::npos) << run.out;
+
+  const std::string bytes = ReadWholeFile(dir / "good.pak");
+  WriteWholeFile(dir / "cut.pak", bytes.substr(0, bytes.size() - 1));
+  run = RunProgram(OVTOOL_PATH, {"inspect", "cut.pak"}, dir.Str());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("cut.pak: Incorrect pack file format"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -1,75 +1,46 @@
 // ovtool pack: builds, lists and unpacks pack files. Packs are read with the
 // engine's own reader, so the tool refuses exactly what the player refuses.
+#include "tools/ovtool/PackCommands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/Exceptions.h"
-#include "engine/core/MemoryManager.h"
-#include "engine/core/MessageManager.h"
 #include "engine/resources/PackFile.h"
 #include "engine/resources/PackWriter.h"
 #include "tools/ovtool/Subcommand.h"
-
-namespace {
+#include "tools/ovtool/ToolEngine.h"
 
 namespace fs = std::filesystem;
+
+// Loads the pack given on the command line with the engine's own reader;
+// false after reporting why.
+bool LoadPack(CToolEngine& engine, CPackFile& pack, const char* argument) {
+  const std::string path = CToolEngine::Absolute(argument);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    ToolError(argument, "cannot be opened: no such file");
+    return false;
+  }
+  if (!pack.Load(engine.Messages(), engine.Memory(), path.c_str())) {
+    ToolError(argument, *pack.GetError() ? pack.GetError() : "cannot be opened");
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 const char kUsage[] =
     "  ovtool pack create OUT.pak DIR     every file under DIR becomes an entry named by its path\n"
     "                                     relative to DIR, with backslashes, in sorted order\n"
     "  ovtool pack list FILE.pak          one line per entry: size in bytes, a tab, the name\n"
     "  ovtool pack extract FILE.pak DIR   writes every entry below DIR\n";
-
-// The engine's message and memory managers for reading one pack; the log goes
-// to a folder of its own in the temporary folder and is removed afterwards.
-class CEngineReader {
- public:
-  CEngineReader() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    for (int attempt = 0; !ec && attempt < 16 && m_logFolder.empty(); ++attempt) {
-      const fs::path folder = base / ("ovtool-" + std::to_string(random()));
-      if (fs::create_directory(folder, ec)) m_logFolder = folder;
-    }
-    m_messages.Initialise(m_logFolder.empty() ? nullptr : m_logFolder.c_str(), "ovtool");
-    m_memory.Initialise(&m_messages);
-  }
-  ~CEngineReader() {
-    m_memory.Release();
-    m_messages.Shutdown();
-    std::error_code ec;
-    if (!m_logFolder.empty()) fs::remove_all(m_logFolder, ec);
-  }
-  CEngineReader(const CEngineReader&) = delete;
-  CEngineReader& operator=(const CEngineReader&) = delete;
-
-  // Loads the pack given on the command line; false after reporting why.
-  bool Load(CPackFile& pack, const char* argument) {
-    std::error_code ec;
-    const std::string path = fs::absolute(argument, ec).string();
-    if (ec || !fs::is_regular_file(path, ec)) {
-      ToolError(argument, "cannot be opened: no such file");
-      return false;
-    }
-    if (!pack.Load(&m_messages, &m_memory, path.c_str())) {
-      ToolError(argument, *pack.GetError() ? pack.GetError() : "cannot be opened");
-      return false;
-    }
-    return true;
-  }
-
- private:
-  fs::path m_logFolder;
-  CMessageManager m_messages;
-  CMemoryManager m_memory;
-};
 
 bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>& out) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -127,9 +98,9 @@ int Create(const char* outArgument, const char* dirArgument) {
 }
 
 int List(const char* packArgument) {
-  CEngineReader reader;
+  CToolEngine engine;
   CPackFile pack;
-  if (!reader.Load(pack, packArgument)) return 1;
+  if (!LoadPack(engine, pack, packArgument)) return 1;
   for (int i = 0; i < pack.GetCount(); ++i) std::printf("%d\t%s\n", pack.GetEntry(i).size, pack.GetName(i));
   return 0;
 }
@@ -154,9 +125,9 @@ bool SplitEntryName(const char* name, std::vector<std::string>& parts) {
 }
 
 int Extract(const char* packArgument, const char* dirArgument) {
-  CEngineReader reader;
+  CToolEngine engine;
   CPackFile pack;
-  if (!reader.Load(pack, packArgument)) return 1;
+  if (!LoadPack(engine, pack, packArgument)) return 1;
   // Every name is checked before anything is written.
   std::vector<std::vector<std::string>> targets(static_cast<size_t>(pack.GetCount()));
   for (int i = 0; i < pack.GetCount(); ++i) {

@@ -1,0 +1,46 @@
+// The engine's managers for a tool command, logging into a temporary folder.
+#include "tools/ovtool/ToolEngine.h"
+
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+CToolEngine::CToolEngine() {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  std::random_device random;
+  for (int attempt = 0; !ec && attempt < 16 && m_logFolder.empty(); ++attempt) {
+    const fs::path folder = base / ("ovtool-" + std::to_string(random()));
+    if (fs::create_directory(folder, ec)) m_logFolder = folder;
+  }
+  m_messages.Initialise(m_logFolder.empty() ? nullptr : m_logFolder.c_str(), "ovtool");
+  m_memory.Initialise(&m_messages);
+  if (!m_logFolder.empty()) m_files.Initialise(&m_messages, &m_memory, m_logFolder.c_str());
+}
+
+CToolEngine::~CToolEngine() {
+  m_files.Shutdown();
+  m_memory.Release();
+  m_messages.Shutdown();
+  std::error_code ec;
+  if (!m_logFolder.empty()) fs::remove_all(m_logFolder, ec);
+}
+
+std::string CToolEngine::LastError(const char* fallback) const {
+  for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
+    if (m_messages.GetKind(i) != CMessageManager::Error_) continue;
+    const std::string line = m_messages.GetText(i);
+    const size_t start = line.find("Error: ");
+    const size_t end = line.rfind('!');
+    if (start != std::string::npos && end != std::string::npos && end > start + 7)
+      return line.substr(start + 7, end - start - 7);
+  }
+  return fallback;
+}
+
+std::string CToolEngine::Absolute(const char* argument) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(argument, ec);
+  return ec ? std::string(argument) : path.string();
+}
