@@ -11,4 +11,8 @@ case "$flavour" in
           -DOV_TESTS=OFF -DOV_BENCH=OFF >/dev/null ;;
   *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
-cmake --build "build/$flavour" -j"$jobs"
+if [ "$flavour" = fuzz ]; then
+  cmake --build build/fuzz -j"$jobs" --target fuzz_all
+else
+  cmake --build "build/$flavour" -j"$jobs"
+fi
