@@ -3,9 +3,7 @@
 // and leaves the corners of the view as they were cleared. Skipped where no
 // display or context can be had.
 #include <GL/gl.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstring>
 #include <string>
@@ -38,20 +36,6 @@ struct SPixel {
   int r, g, b;
 };
 
-// Mesa unloads its driver when SDL closes the display, and what the driver's
-// own storage still pointed to then looks leaked to the leak check. Keeping
-// every loaded driver mapped for the rest of the run keeps that reachable.
-void KeepDriverLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) -> int {
-        const char* name = info->dlpi_name;
-        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 SPixel ReadPixel(int x, int y) {
   unsigned char rgba[4] = {0, 0, 0, 0};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -64,7 +48,6 @@ class SpriteGroupDraw : public ::testing::Test {
   void SetUp() override {
     const std::string why = context.Open();
     if (!why.empty()) GTEST_SKIP() << why;
-    KeepDriverLoaded();
     messages.Initialise(dir.Str().c_str(), "Emberlyn");
     memory.Initialise(&messages);
     shaders.Initialise(&messages, &memory, nullptr, nullptr, nullptr, &gl, nullptr);
