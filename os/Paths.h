@@ -11,6 +11,10 @@ namespace os {
 std::string ProgramPath();
 // Folder of the running program, without a trailing separator.
 std::string ProgramFolder();
+// From now on ProgramFolder gives folder (absolute, without a trailing
+// separator); empty gives the real one again. For a tool that stands in for
+// the program of a theme folder, so that names resolve as they do for it.
+void OverrideProgramFolder(const std::string& folder);
 // The program's path with its extension replaced by `extension` (appended when
 // the file name has none): "Emberlyn" with "dat" gives "Emberlyn.dat".
 std::string ProgramPathWithExtension(const char* extension);

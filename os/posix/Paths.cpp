@@ -212,7 +212,17 @@ std::string ProgramPath() {
   return path;
 }
 
+namespace {
+// The folder a tool asked to stand for the program's folder; empty: the real one.
+std::string g_programFolderOverride;
+}  // namespace
+
+void OverrideProgramFolder(const std::string& folder) {
+  g_programFolderOverride = folder;
+}
+
 std::string ProgramFolder() {
+  if (!g_programFolderOverride.empty()) return g_programFolderOverride;
   const std::string path = ProgramPath();
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};

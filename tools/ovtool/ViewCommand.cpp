@@ -1,0 +1,379 @@
+// "ovtool view FILE": shows a model (.mlf) or a particle system (.psf) in a
+// window through the engine's own managers and render passes, the camera
+// placed so that the thing fills the view. Run from a theme's folder, names
+// resolve as they do for the player installed there: FILE is looked up as
+// "Data\Models\FILE" or "Data\Particle Systems\FILE", in the folder's pack
+// files first and then as a loose file below the folder, and so are its
+// surface file and textures. With --frames N it draws N frames and ends;
+// --screenshot OUT.tga draws them without a visible window and saves the last.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "engine/console/ConfigManager.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/MemoryManager.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/Timer.h"
+#include "engine/platform/KeyEvent.h"
+#include "engine/platform/OpenGLWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/OpenGLSubsystem.h"
+#include "engine/resources/FileManager.h"
+#include "engine/resources/Image.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/SpriteGroup.h"
+#include "engine/scene/ModelManager.h"
+#include "engine/scene/Octree.h"
+#include "engine/scene/ParticleSystemManager.h"
+#include "engine/scene/SceneRenderer.h"
+#include "os/Environment.h"
+#include "os/Paths.h"
+#include "tools/ovtool/Subcommand.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "  ovtool view FILE [--frames N] [--screenshot OUT.tga]\n"
+    "                               show a model (.mlf) or particle system (.psf) of the\n"
+    "                               theme in the current folder, as the player finds it;\n"
+    "                               --frames N draws N frames and ends; --screenshot\n"
+    "                               draws them without a window and saves the last as TGA\n";
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr int kMaxFrames = 1000000;
+// Simulated time a particle system runs before the view is placed, so that
+// its particles have spread out.
+constexpr int kWarmUpSteps = 60;
+constexpr float kWarmUpStep = 1.0f / 30.0f;
+
+enum class EKind { Model, Particles };
+
+struct SViewOptions {
+  const char* file = nullptr;
+  EKind kind = EKind::Model;
+  int frames = 0;  // 0: until the window is closed
+  std::string screenshot;
+};
+
+bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
+  const size_t n = std::strlen(ending);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
+        std::tolower(static_cast<unsigned char>(ending[i])))
+      return false;
+  return true;
+}
+
+// 0 on success, else the exit code after the message.
+int ParseArguments(int argc, char** argv, SViewOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--frames" || argument == "--screenshot") {
+      if (i + 1 >= argc) return ToolUsage("view", (argument + " needs a value").c_str());
+      const char* value = argv[++i];
+      if (argument == "--screenshot") {
+        options.screenshot = value;
+        continue;
+      }
+      char* end = nullptr;
+      const long frames = std::strtol(value, &end, 10);
+      if (!*value || *end || frames < 1 || frames > kMaxFrames)
+        return ToolUsage("view", "--frames takes a number of frames from 1 to 1000000");
+      options.frames = static_cast<int>(frames);
+    } else if (!argument.empty() && argument[0] == '-') {
+      return ToolUsage("view", ("unknown option " + argument).c_str());
+    } else if (options.file) {
+      return ToolUsage("view", "view takes one file");
+    } else {
+      options.file = argv[i];
+    }
+  }
+  if (!options.file) return ToolUsage("view", "view takes one file");
+  const std::string name = options.file;
+  if (EndsWithIgnoringCase(name, ".mlf"))
+    options.kind = EKind::Model;
+  else if (EndsWithIgnoringCase(name, ".psf"))
+    options.kind = EKind::Particles;
+  else
+    return ToolError(options.file, "not a model (.mlf) or particle system (.psf)");
+  if (name.size() > 200) return ToolError(options.file, "name too long for the engine's 256-character paths");
+  if (!options.screenshot.empty() && !EndsWithIgnoringCase(options.screenshot, ".tga"))
+    return ToolError(options.screenshot.c_str(), "screenshots are written as .tga");
+  if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+  return 0;
+}
+
+// A box around points, grown point by point.
+struct SBounds {
+  SVector3 min{1e30f, 1e30f, 1e30f};
+  SVector3 max{-1e30f, -1e30f, -1e30f};
+  bool empty = true;
+
+  void Add(const SVector3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    min = SVector3(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+    max = SVector3(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+    empty = false;
+  }
+};
+
+// The engine's managers in the engine's start-up order, for one window.
+class CViewer {
+ public:
+  CViewer() = default;
+  CViewer(const CViewer&) = delete;
+  CViewer& operator=(const CViewer&) = delete;
+  ~CViewer() { Shutdown(); }
+
+  // The log and the configuration file go to a folder of their own in the
+  // temporary folder; the theme folder's own files are left alone.
+  void Start(const std::string& themeFolder, const std::string& workFolder) {
+    m_workFolder = workFolder;
+    os::OverrideProgramFolder(themeFolder);
+    m_started = true;
+    m_messages.Initialise(workFolder.c_str(), "ovtool");
+    m_memory.Initialise(&m_messages);
+    // The packs beside the "program", that is in the theme folder.
+    m_files.Initialise(&m_messages, &m_memory, nullptr);
+    m_timer.Initialise();
+    m_config.Initialise(&m_messages, &m_memory, &m_files, workFolder.c_str(), "ovtool");
+    SEngineSettings& settings = m_config.GetSettings();
+    settings.v_fullscreen = false;
+    settings.v_vsync = false;
+    m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_keyEvents, &m_gl, nullptr,
+                          "ovtool view", true, true);
+    m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config, &m_gl);
+    m_octrees.Initialise(&m_messages, &m_memory);
+    m_cameras.Initialise(&m_messages, &m_memory, &m_window);
+    m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octrees);
+    m_spriteGroups.Initialise(&m_messages, &m_memory, &m_cameras, &m_shaders);
+    m_particles.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
+    m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
+  }
+
+  void Shutdown() {
+    if (!m_started) return;
+    m_started = false;
+    m_renderer.Shutdown();
+    m_particles.Shutdown();
+    m_spriteGroups.Shutdown();
+    m_models.Shutdown();
+    m_cameras.Shutdown();
+    m_octrees.Shutdown();
+    m_shaders.Shutdown();
+    m_window.DestroyWindow();
+    m_config.Release();
+    m_files.Shutdown();
+    m_memory.Release();
+    m_messages.Shutdown();
+    os::OverrideProgramFolder("");
+  }
+
+  // Loads the file the way the player's scene does, but refuses to stand in
+  // a default for a file that cannot be read. False with the engine's reason.
+  bool Load(const SViewOptions& options, std::string& reason, SBounds& bounds) {
+    if (options.kind == EKind::Model) {
+      CModel* model = m_models.GetModel(m_models.AllocateModel());
+      if (!model->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_octrees, options.file)) {
+        reason = LastError("the model cannot be read");
+        return false;
+      }
+      // Every frame of an animated model, so that none leaves the view.
+      const uint32_t points = model->GetVertexCount() * model->GetFrameCount();
+      const SVector3* vertices = model->GetVertexFrames();
+      for (uint32_t i = 0; i < points; ++i) bounds.Add(vertices[i]);
+      return true;
+    }
+    CParticleSystem* system = m_particles.GetSystem(m_particles.AllocateSystem());
+    if (!system->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups,
+                      options.file)) {
+      reason = LastError("the particle system cannot be read");
+      return false;
+    }
+    system->SetTransform(SMatrix4::Identity());
+    system->Activate();
+    for (uint32_t e = 0; e < system->GetEmitterCount(); ++e) bounds.Add(system->GetEmitter(e)->position);
+    for (int step = 0; step < kWarmUpSteps; ++step) {
+      system->Update(kWarmUpStep);
+      for (uint32_t i = 0; i < system->GetTotalCapacity(); ++i) {
+        const SParticle* particle = system->GetParticle(i);
+        if (particle->alive) bounds.Add(particle->position);
+      }
+    }
+    return true;
+  }
+
+  // Looks along +Y with +Z up (the scene's own way of looking) at the box, from
+  // in front of it, near enough for the box to fill the view.
+  void PlaceCamera(const SBounds& bounds) {
+    m_cameras.UpdateCameras();
+    SCamera* camera = m_cameras.GetCamera(m_cameras.GetCurrentCamera());
+    SVector3 centre;
+    SVector3 half(0.5f, 0.5f, 0.5f);
+    if (!bounds.empty) {
+      centre = (bounds.min + bounds.max) * 0.5f;
+      half = (bounds.max - bounds.min) * 0.5f;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    m_window.GetCurrentSize(width, height);
+    float top = 1.0f;
+    float right = 1.0f;
+    SCamera::ComputeExtent(width, height, camera->GetFov(), top, right);
+    // A tenth to spare around the box; never closer than the near plane.
+    float distance = 1.1f * std::max(half.x / right, half.z / top);
+    distance = std::max(distance, 2.0f * SCamera::kNear);
+    camera->SetPitch(kHalfPi);
+    camera->SetYaw(0.0f);
+    camera->SetPosition(SVector3(centre.x, centre.y - half.y - distance, centre.z));
+  }
+
+  // One engine frame: the window's step, the updates, the drawing; the picture
+  // is saved before the buffers are swapped when a path is given. False when
+  // the screenshot could not be written.
+  bool Frame(const char* screenshot) {
+    m_window.FrameStep();
+    m_cameras.UpdateCameras();
+    m_shaders.Update();
+    m_models.UpdateModels();
+    m_particles.UpdateSystems();
+    m_spriteGroups.Update();
+    m_renderer.SortTransparent();
+    m_renderer.DrawFrame();
+    bool saved = true;
+    if (screenshot) saved = SaveScreenshot(screenshot);
+    m_window.SwapBuffers();
+    m_timer.Update(&m_config.GetSettings().t_engine_speed);
+    return saved;
+  }
+
+  // Takes the waiting window events; true once the window was closed.
+  bool TakeEvents() {
+    while (m_window.DispatchEvent()) {
+    }
+    return !m_config.IsIdle("exit");
+  }
+
+  std::string LastError(const char* fallback) const {
+    for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
+      if (m_messages.GetKind(i) != CMessageManager::Error_) continue;
+      const std::string line = m_messages.GetText(i);
+      const size_t start = line.find("Error: ");
+      const size_t end = line.rfind('!');
+      if (start != std::string::npos && end != std::string::npos && end > start + 7)
+        return line.substr(start + 7, end - start - 7);
+    }
+    return fallback;
+  }
+
+ private:
+  bool SaveScreenshot(const char* path) {
+    int32_t width = 0;
+    int32_t height = 0;
+    m_window.GetCurrentSize(width, height);
+    CImage image;
+    if (!image.Allocate(&m_messages, &m_memory, width, height, 24)) return false;
+    // Rows come bottom first, as the image keeps them; rows are byte-packed.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, image.GetPixels());
+    return SaveTGA(&m_messages, &m_memory, nullptr, path, image);
+  }
+
+  bool m_started = false;
+  std::string m_workFolder;
+  CMessageManager m_messages;
+  CMemoryManager m_memory;
+  CFileManager m_files;
+  COpenGLWindow m_window;
+  COpenGLSubsystem m_gl;
+  CConfigManager m_config;
+  CTimer m_timer;
+  CKeyEventRecorder m_keyEvents;
+  CShaderManager m_shaders;
+  COctreeBuilder m_octrees;
+  CCameraManager m_cameras;
+  CModelManager m_models;
+  CSpriteGroupManager m_spriteGroups;
+  CParticleSystemManager m_particles;
+  CSceneRenderer m_renderer;
+};
+
+// A folder of its own in the temporary folder, removed with everything in it.
+class CWorkFolder {
+ public:
+  CWorkFolder() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::random_device random;
+    for (int attempt = 0; !ec && attempt < 16 && m_path.empty(); ++attempt) {
+      const fs::path folder = base / ("ovtool-view-" + std::to_string(random()));
+      if (fs::create_directory(folder, ec)) m_path = folder;
+    }
+  }
+  ~CWorkFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  CWorkFolder(const CWorkFolder&) = delete;
+  CWorkFolder& operator=(const CWorkFolder&) = delete;
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+int RunView(int argc, char** argv) {
+  SViewOptions options;
+  if (const int code = ParseArguments(argc, argv, options)) return code;
+
+  std::error_code ec;
+  const fs::path theme = fs::current_path(ec);
+  if (ec) return ToolError(".", "the current folder cannot be read");
+  std::string screenshot;
+  if (!options.screenshot.empty()) {
+    screenshot = fs::absolute(options.screenshot, ec).string();
+    if (ec || screenshot.size() > 255) return ToolError(options.screenshot.c_str(), "path too long");
+    // Drawing for a file needs no window on the screen: SDL's offscreen
+    // driver draws without any display, unless the caller chose a driver.
+    if (os::EnvironmentVariable("SDL_VIDEODRIVER").empty())
+      os::SetEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
+  }
+  if (theme.string().size() > 200) return ToolError(theme.string().c_str(), "theme folder path too long");
+  const CWorkFolder work;
+  if (work.Path().empty()) return ToolError("view", "no temporary folder can be made");
+
+  CViewer viewer;
+  try {
+    viewer.Start(theme.string(), work.Path().string());
+    std::string reason;
+    SBounds bounds;
+    if (!viewer.Load(options, reason, bounds)) return ToolError(options.file, reason.c_str());
+    viewer.PlaceCamera(bounds);
+    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+      if (viewer.TakeEvents()) break;
+      const bool last = options.frames != 0 && frame + 1 == options.frames;
+      if (!viewer.Frame(last && !screenshot.empty() ? screenshot.c_str() : nullptr))
+        return ToolError(options.screenshot.c_str(),
+                         viewer.LastError("the screenshot cannot be written").c_str());
+    }
+  } catch (const SFatalErrorExceptionStruct& fatal) {
+    return ToolError(options.file, fatal.message);
+  }
+  return 0;
+}
+
+const CSubcommand g_view("view", kUsage, RunView);
+
+}  // namespace
