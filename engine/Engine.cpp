@@ -46,16 +46,22 @@ void CEngine::Initialise(const SEngineParams& params) {
                         m_params.showInTaskbar);
 
   // 8. Input (messages, timer, config, the window) takes its place here.
-  // 9. Shaders (messages, memory, files, timer, config, gl).
-  // 10. Octree builder (messages, memory).
+  // 9. Shaders: textures and surface shaders.
+  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config, &m_gl);
+  // 10. Octree builder.
+  m_octreeBuilder.Initialise(&m_messages, &m_memory);
 
   // 11. Cameras.
   m_cameras.Initialise(&m_messages, &m_memory, &m_window);
 
-  // 12. Models (messages, memory, files, timer, cameras, gl, shaders, octree builder).
-  // 13. Sprite groups (messages, memory, cameras, shaders).
-  // 14. Particle systems (messages, memory, files, timer, cameras, shaders, sprite groups).
-  // 15. Renderer (messages, memory, config, cameras, gl, models, sprite groups, particle systems).
+  // 12. Models.
+  m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octreeBuilder);
+  // 13. Sprite groups.
+  m_spriteGroups.Initialise(&m_messages, &m_memory, &m_cameras, &m_shaders);
+  // 14. Particle systems.
+  m_particleSystems.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
+  // 15. Renderer.
+  m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
   // 16. Capture (messages, memory, files, config, window, shaders).
   // 17. Music (messages, memory, files).
 
@@ -83,10 +89,16 @@ void CEngine::Frame() {
   m_cameras.UpdateCameras();
 
   // 5. Shaders: texture animation.
+  m_shaders.Update();
   // 6. Models.
+  m_models.UpdateModels();
   // 7. Particle systems.
+  m_particleSystems.UpdateSystems();
   // 8. Sprite groups.
+  m_spriteGroups.Update();
   // 9. Renderer: transparency sort, then the frame's drawing.
+  m_renderer.SortTransparent();
+  m_renderer.DrawFrame();
 
   // 10. The screenshot key: a key going down (not a character) with the code of F10.
   uint8_t code = 0;
@@ -123,10 +135,15 @@ void CEngine::Shutdown() {
     m_config.SaveFile();
   }
   m_config.Release();
-  // Music, capture, renderer, particle systems, sprite groups and models
-  // are released here, in this order.
+  // Music and capture are released here, in this order.
+  m_renderer.Shutdown();
+  m_particleSystems.Shutdown();
+  m_spriteGroups.Shutdown();
+  m_models.Shutdown();
   m_cameras.Shutdown();
-  // Octree builder, shaders and input are released here, in this order.
+  m_octreeBuilder.Shutdown();
+  m_shaders.Shutdown();
+  // Input is released here.
   m_window.DestroyWindow();
   m_files.Shutdown();
   m_memory.Release();

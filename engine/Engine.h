@@ -13,6 +13,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/OpenGLSubsystem.h"
 #include "engine/resources/FileManager.h"
+#include "engine/resources/ShaderManager.h"
+#include "engine/resources/SpriteGroup.h"
+#include "engine/scene/ModelManager.h"
+#include "engine/scene/Octree.h"
+#include "engine/scene/ParticleSystemManager.h"
+#include "engine/scene/SceneRenderer.h"
 
 class CEngine {
  public:
@@ -45,9 +51,14 @@ class CEngine {
   const SEngineParams& GetParams() const { return m_params; }
   CTimer* GetTimer() { return &m_timer; }
   CConfigManager* GetConfig() { return &m_config; }
+  CShaderManager* GetShaders() { return &m_shaders; }
   CCameraManager* GetCameras() { return &m_cameras; }
+  CModelManager* GetModels() { return &m_models; }
+  CSpriteGroupManager* GetSpriteGroups() { return &m_spriteGroups; }
+  CParticleSystemManager* GetParticleSystems() { return &m_particleSystems; }
+  CSceneRenderer* GetRenderer() { return &m_renderer; }
   // Accessors of the managers that are still to come take their places here:
-  // input, shaders, models, particle systems, music.
+  // input, music.
 
   // The window, for the entry point's event loop.
   COpenGLWindow* GetWindow() { return &m_window; }
@@ -65,11 +76,14 @@ class CEngine {
   // The key message of the frame. The input manager takes this place and
   // builds on the recorder.
   CKeyEventRecorder m_keyEvents;
-  // Places of the managers still to come, in this order: shaders, renderer,
-  // octree builder.
+  CShaderManager m_shaders;
+  CSceneRenderer m_renderer;
+  COctreeBuilder m_octreeBuilder;
   CCameraManager m_cameras;
-  // Places of the managers still to come, in this order: models, sprite
-  // groups, particle systems, capture, music.
+  CModelManager m_models;
+  CSpriteGroupManager m_spriteGroups;
+  CParticleSystemManager m_particleSystems;
+  // Places of the managers still to come, in this order: capture, music.
 
   // The configuration was read whole, so saving it loses nothing.
   bool m_configLoaded = false;
