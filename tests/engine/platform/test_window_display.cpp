@@ -25,12 +25,6 @@
 #include "tests/os/OsTestSupport.h"
 #include "tests/support/TempDir.h"
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 TEST(HandedOverWindowId, DecimalOrHexadecimal) {

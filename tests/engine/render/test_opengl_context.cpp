@@ -15,12 +15,6 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 std::vector<std::string> Words(const char* text) {

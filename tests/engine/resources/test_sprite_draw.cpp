@@ -19,13 +19,6 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak. Weak,
-// as other context tests of this program say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

@@ -24,13 +24,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak. Weak,
-// so that another test of this program may say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace shader_test;

@@ -12,12 +12,6 @@
 #include "tests/engine/scene/ModelFixture.h"
 #include "tests/support/GLTestContext.h"
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 using namespace model_test;

@@ -4,13 +4,6 @@
 
 #include "tests/engine/scene/RendererFixture.h"
 
-// SDL's video start connects to the desktop bus, and libdbus keeps that
-// block until its own shutdown, which SDL never asks for: not our leak. Weak,
-// as other context tests of this program say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
-
 namespace renderer_test {
 namespace {
 
