@@ -31,6 +31,25 @@ class CTextureCalls {
   virtual void BlendFunc(uint32_t source, uint32_t destination) = 0;
 };
 
+// Texture objects that exist only as numbers, for the tools and tests that
+// read resources without an OpenGL context.
+class CNumberedTextureCalls final : public CTextureCalls {
+ public:
+  uint32_t GenTexture() override { return ++m_lastName; }
+  void DeleteTexture(uint32_t) override {}
+  void BindTexture(uint32_t) override {}
+  void TexParameteri(uint32_t, int32_t) override {}
+  void TexParameterf(uint32_t, float) override {}
+  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
+  void TexEnvMode(int32_t) override {}
+  void Enable(uint32_t) override {}
+  void Disable(uint32_t) override {}
+  void BlendFunc(uint32_t, uint32_t) override {}
+
+ private:
+  uint32_t m_lastName = 0;
+};
+
 CTextureCalls& GetTextureCalls();
 
 class CTexture {

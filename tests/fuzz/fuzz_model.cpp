@@ -26,24 +26,6 @@
 
 namespace {
 
-// Texture objects that exist only as numbers.
-class CNoTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++m_next; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-
- private:
-  uint32_t m_next = 0;
-};
-
 // Drawing calls that only count the corners and check the batches nest.
 class CCountingCalls final : public CModelCalls {
  public:
@@ -94,7 +76,7 @@ CMemoryManager g_memory;
 CFileManager g_files;
 CSteppingClock g_clock;
 CTimer g_timer;
-CNoTextureCalls g_textureCalls;
+CNumberedTextureCalls g_textureCalls;
 CShaderManager g_shaders;
 COctreeBuilder g_builder;
 CCountingCalls g_calls;

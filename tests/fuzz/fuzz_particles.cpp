@@ -25,24 +25,6 @@
 
 namespace {
 
-// Texture objects that exist only as numbers.
-class CNoTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++m_next; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-
- private:
-  uint32_t m_next = 0;
-};
-
 const char kPath[] = "Data\\Particle Systems\\input.psf";
 
 std::string g_folder;
@@ -51,7 +33,7 @@ CMessageManager g_messages;
 CMemoryManager g_memory;
 CFileManager g_files;
 CTimer g_timer;
-CNoTextureCalls g_calls;
+CNumberedTextureCalls g_calls;
 CShaderManager g_shaders;
 CSpriteGroupManager g_groups;
 

@@ -454,24 +454,6 @@ void PrintStoredFields(const std::vector<unsigned char>& bytes) {
   }
 }
 
-// Texture objects that exist only as numbers: the tool has no OpenGL.
-class CNoTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++m_next; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-
- private:
-  uint32_t m_next = 0;
-};
-
 std::string ErrorText(const std::string& line) {
   const size_t start = line.find("Error: ");
   const size_t end = line.rfind('!');
@@ -505,7 +487,7 @@ int InspectMlf(const char* argument) {
     if (!loaded) return ToolError(argument, engine.LastError("refused").c_str());
 
     // The materials' textures from the surface file beside the model.
-    CNoTextureCalls calls;
+    CNumberedTextureCalls calls;
     CShaderManager shaders;
     shaders.Initialise(engine.Messages(), engine.Memory(), engine.Files(), nullptr, nullptr, nullptr, &calls);
     const std::string srf = path.substr(0, path.size() - 3) + "srf";

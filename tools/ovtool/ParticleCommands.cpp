@@ -552,24 +552,6 @@ bool ReadAllBytes(const char* path, std::vector<unsigned char>& bytes) {
   return !in.bad();
 }
 
-// Texture objects that exist only as numbers: the tool has no OpenGL.
-class CNoTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++m_next; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-
- private:
-  uint32_t m_next = 0;
-};
-
 // A stored error line without its "Error: " and closing "!".
 std::string ErrorText(const std::string& line) {
   const size_t start = line.find("Error: ");
@@ -587,7 +569,7 @@ int InspectPsf(const char* argument) {
     CToolEngine engine;
     if (!engine.Files()) return ToolError(argument, "no temporary folder for the engine's readers");
     const std::string path = CToolEngine::Absolute(argument);
-    CNoTextureCalls calls;
+    CNumberedTextureCalls calls;
     CShaderManager shaders;
     shaders.Initialise(engine.Messages(), engine.Memory(), engine.Files(), nullptr, nullptr, nullptr, &calls);
     CFile file;

@@ -20,22 +20,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Texture objects without a driver: each new object gets the next name.
-class CNoTextureCalls : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++lastName; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-  uint32_t lastName = 0;
-};
-
 void ExpectVector(const SVector3& actual, const SVector3& expected, const std::string& what) {
   EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
   EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
@@ -65,7 +49,7 @@ class SpriteGroupTest : public ::testing::Test {
   CMessageManager messages;
   CMemoryManager memory;
   COpenGLSubsystem gl;
-  CNoTextureCalls calls;
+  CNumberedTextureCalls calls;
   CShaderManager shaders;
   SSurface surface{};
 };

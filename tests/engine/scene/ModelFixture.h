@@ -28,22 +28,6 @@ namespace model_test {
 
 constexpr float kHalfPi = 1.57079632679f;
 
-// Texture calls that do nothing but hand out names.
-class CSilentTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return next++; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-  uint32_t next = 1;
-};
-
 // Drawing calls written down: every batch with its primitive and vertices.
 class CRecordingModelCalls final : public CModelCalls {
  public:
@@ -237,7 +221,7 @@ class ModelTestBase : public ::testing::Test {
   CTimer timer;
   CFixedWindow window;
   CCameraManager cameras;
-  CSilentTextureCalls textureCalls;
+  CNumberedTextureCalls textureCalls;
   CShaderManager shaders;
   COctreeBuilder builder;
   CRecordingModelCalls calls;

@@ -25,24 +25,6 @@
 
 namespace particle_test {
 
-// Texture objects that exist only as numbers.
-class CNoTextureCalls final : public CTextureCalls {
- public:
-  uint32_t GenTexture() override { return ++m_next; }
-  void DeleteTexture(uint32_t) override {}
-  void BindTexture(uint32_t) override {}
-  void TexParameteri(uint32_t, int32_t) override {}
-  void TexParameterf(uint32_t, float) override {}
-  void TexImage2D(int32_t, int32_t, int32_t, int32_t, uint32_t, const void*) override {}
-  void TexEnvMode(int32_t) override {}
-  void Enable(uint32_t) override {}
-  void Disable(uint32_t) override {}
-  void BlendFunc(uint32_t, uint32_t) override {}
-
- private:
-  uint32_t m_next = 0;
-};
-
 // A counter of microseconds that the test advances.
 class CHandClock final : public CClockSource {
  public:
@@ -177,7 +159,7 @@ class ParticleTest : public ::testing::Test {
   CFileManager files;
   CHandClock clock;
   CTimer timer;
-  CNoTextureCalls calls;
+  CNumberedTextureCalls calls;
   CShaderManager shaders;
   CSpriteGroupManager groups;
   CParticleSystemManager particles;
