@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/resources/FileBytes.h"
+
 namespace {
 
 void AppendInt(std::vector<unsigned char>& out, int32_t value) {
@@ -68,16 +70,5 @@ bool CSurfaceWriter::Build(std::vector<unsigned char>& out, std::string& error) 
 bool CSurfaceWriter::WriteTo(const std::string& path, std::string& error) const {
   std::vector<unsigned char> bytes;
   if (!Build(bytes, error)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = std::string("cannot be created: ") + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "could not be written completely";
-    return false;
-  }
-  return true;
+  return WriteBytesToFile(path, bytes, error);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/resources/FileBytes.h"
+
 namespace {
 
 void AppendU32(std::vector<unsigned char>& out, uint32_t value) {
@@ -86,16 +88,5 @@ bool CModelWriter::Build(const SModelData& model, std::vector<unsigned char>& ou
 bool CModelWriter::WriteTo(const SModelData& model, const std::string& path, std::string& error) {
   std::vector<unsigned char> bytes;
   if (!Build(model, bytes, error)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = std::string("cannot be created: ") + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "could not be written completely";
-    return false;
-  }
-  return true;
+  return WriteBytesToFile(path, bytes, error);
 }
