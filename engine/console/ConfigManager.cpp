@@ -368,8 +368,8 @@ bool CConfigManager::SaveFile() {
     if (m_messages) m_messages->Error("%s", error.message);
     written = false;
   }
-  file.Close();
-  return written;
+  // A full disk may show only when the file is flushed at its close.
+  return file.Close() && written;
 }
 
 void CConfigManager::Release() {

@@ -83,8 +83,7 @@ bool SaveOVIGF(CMessageManager* messages, CMemoryManager* memory, CFileManager* 
     PutInt32(header, file.GetPosition());
     file.Seek(0, 0);
     file.Write(header, kHeaderSize);
-    file.Close();
-    return true;
+    return file.Close();
   } catch (const SFileErrorExceptionStruct& error) {
     if (messages) messages->Error("%s", error.message);
     return false;

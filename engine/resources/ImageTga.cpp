@@ -220,8 +220,7 @@ bool SaveTGA(CMessageManager* messages, CMemoryManager* memory, CFileManager* fi
         }
       file.Write(out, rowBytes);
     }
-    file.Close();
-    return true;
+    return file.Close();
   } catch (const SFileErrorExceptionStruct& error) {
     if (messages) messages->Error("%s", error.message);
     return false;

@@ -76,19 +76,29 @@ CFileCore::~CFileCore() {
   Close();
 }
 
-void CFileCore::Close() {
+bool CFileCore::Close() {
+  bool closed = true;
   if (m_buffer) {
     if (m_host) m_host->Free(m_buffer);
     m_buffer = nullptr;
   }
   if (m_stream) {
-    std::fclose(m_stream);
+    const bool writing = m_mode == kModeWriteText || m_mode == kModeWriteRaw;
+    const bool flushed = !writing || (std::fflush(m_stream) == 0 && !std::ferror(m_stream));
+    closed = std::fclose(m_stream) == 0 && flushed;
     m_stream = nullptr;
+    if (writing && !closed && m_host) {
+      char text[320];
+      std::snprintf(text, sizeof text, "Failed to write %d bytes to \"%s\" file", m_position, m_name);
+      m_host->ReportError(text);
+    }
+    if (!writing) closed = true;
   }
   m_inverted = false;
   m_open = false;
   m_size = 0;
   m_position = 0;
+  return closed;
 }
 
 bool CFileCore::Fail(const char* text) {

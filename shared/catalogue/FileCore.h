@@ -49,8 +49,10 @@ class CFileCore {
   CFileCore(const CFileCore&) = delete;
   CFileCore& operator=(const CFileCore&) = delete;
 
-  // Gives the buffer back, closes the stream, clears the inverted flag.
-  void Close();
+  // Gives the buffer back, closes the stream, clears the inverted flag. False
+  // when a file being written could not be flushed and closed: that is
+  // reported as a write error (never thrown, since destructors close too).
+  bool Close();
   // Exactly length bytes, or false (or a throw) and nothing copied.
   bool Read(void* destination, int32_t length);
   // Up to maximum bytes until the end; never fails and never inverts.

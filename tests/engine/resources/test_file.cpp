@@ -113,4 +113,19 @@ TEST_F(FileTest, WrittenTextReadsBack) {
   EXPECT_EQ(ReadWholeFile(path), "r_fov 90\nname 100%s\n");
 }
 
+TEST_F(FileTest, AWriteThatFailsOnlyAtTheCloseIsReported) {
+  // /dev/full takes buffered writes and refuses them when they are flushed.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  CFile file;
+  ASSERT_TRUE(file.Open(&messages, &memory, "/dev/full", CFile::kModeWriteRaw, true));
+  EXPECT_TRUE(file.Write("0123456789", 10));
+  EXPECT_FALSE(file.Close());
+  EXPECT_NE(Log().find("Error: Failed to write 10 bytes to \"/dev/full\" file!"), std::string::npos) << Log();
+
+  CFile written;
+  ASSERT_TRUE(written.Open(&messages, &memory, (dir / "fine.bin").c_str(), CFile::kModeWriteRaw, true));
+  EXPECT_TRUE(written.Write("x", 1));
+  EXPECT_TRUE(written.Close());
+}
+
 }  // namespace
