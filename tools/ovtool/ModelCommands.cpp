@@ -454,13 +454,6 @@ void PrintStoredFields(const std::vector<unsigned char>& bytes) {
   }
 }
 
-std::string ErrorText(const std::string& line) {
-  const size_t start = line.find("Error: ");
-  const size_t end = line.rfind('!');
-  if (start == std::string::npos || end == std::string::npos || end <= start + 7) return line;
-  return line.substr(start + 7, end - start - 7);
-}
-
 int InspectMlf(const char* argument) {
   std::vector<unsigned char> bytes;
   if (!ReadAllBytes(argument, bytes)) return ToolError(argument, "cannot be opened");
@@ -494,9 +487,7 @@ int InspectMlf(const char* argument) {
     std::vector<SSurface> surfaces(model.GetMaterialCount());
     const int before = engine.Messages()->GetCount();
     shaders.LoadSurfaces(srf.c_str(), static_cast<int>(surfaces.size()), surfaces.data());
-    for (int i = before; i < engine.Messages()->GetCount(); ++i)
-      if (engine.Messages()->GetKind(i) == CMessageManager::Error_)
-        std::printf("warning: %s\n", ErrorText(engine.Messages()->GetText(i)).c_str());
+    engine.PrintErrorsAsWarnings(before);
     for (uint32_t i = 0; i < model.GetMaterialCount(); ++i) {
       const SMaterialRange& range = model.GetMaterialRanges()[i];
       std::printf("material %-9u faces %u to %u, texture \"%s\"\n", i, range.first,

@@ -552,14 +552,6 @@ bool ReadAllBytes(const char* path, std::vector<unsigned char>& bytes) {
   return !in.bad();
 }
 
-// A stored error line without its "Error: " and closing "!".
-std::string ErrorText(const std::string& line) {
-  const size_t start = line.find("Error: ");
-  const size_t end = line.rfind('!');
-  if (start == std::string::npos || end == std::string::npos || end <= start + 7) return line;
-  return line.substr(start + 7, end - start - 7);
-}
-
 int InspectPsf(const char* argument) {
   std::vector<unsigned char> bytes;
   if (!ReadAllBytes(argument, bytes)) return ToolError(argument, "cannot be opened");
@@ -582,9 +574,7 @@ int InspectPsf(const char* argument) {
       loaded = system.LoadFromFile(engine.Messages(), engine.Memory(), engine.Files(), nullptr, &shaders,
                                    nullptr, file, path.c_str());
       if (loaded) {
-        for (int i = before; i < engine.Messages()->GetCount(); ++i)
-          if (engine.Messages()->GetKind(i) == CMessageManager::Error_)
-            std::printf("warning: %s\n", ErrorText(engine.Messages()->GetText(i)).c_str());
+        engine.PrintErrorsAsWarnings(before);
       }
     } catch (const SFileErrorExceptionStruct& error) {
       engine.Messages()->Error("%s", error.message);

@@ -1,6 +1,7 @@
 // The engine's managers for a tool command, logging into a temporary folder.
 #include "tools/ovtool/ToolEngine.h"
 
+#include <cstdio>
 #include <random>
 #include <system_error>
 
@@ -27,16 +28,23 @@ CToolEngine::~CToolEngine() {
   if (!m_logFolder.empty()) fs::remove_all(m_logFolder, ec);
 }
 
+std::string CToolEngine::ErrorTextOf(const std::string& line) {
+  const size_t start = line.find("Error: ");
+  const size_t end = line.rfind('!');
+  if (start == std::string::npos || end == std::string::npos || end <= start + 7) return line;
+  return line.substr(start + 7, end - start - 7);
+}
+
 std::string CToolEngine::LastError(const char* fallback) const {
-  for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
-    if (m_messages.GetKind(i) != CMessageManager::Error_) continue;
-    const std::string line = m_messages.GetText(i);
-    const size_t start = line.find("Error: ");
-    const size_t end = line.rfind('!');
-    if (start != std::string::npos && end != std::string::npos && end > start + 7)
-      return line.substr(start + 7, end - start - 7);
-  }
+  for (int i = m_messages.GetCount() - 1; i >= 0; --i)
+    if (m_messages.GetKind(i) == CMessageManager::Error_) return ErrorTextOf(m_messages.GetText(i));
   return fallback;
+}
+
+void CToolEngine::PrintErrorsAsWarnings(int first) const {
+  for (int i = first; i < m_messages.GetCount(); ++i)
+    if (m_messages.GetKind(i) == CMessageManager::Error_)
+      std::printf("warning: %s\n", ErrorTextOf(m_messages.GetText(i)).c_str());
 }
 
 std::string CToolEngine::Absolute(const char* argument) {
