@@ -20,6 +20,9 @@
 
 namespace {
 
+// The longest side of a JPEG picture the engine decodes.
+constexpr JDIMENSION kMaxJpegSide = 8192;
+
 constexpr int kSourceBufferSize = 4096;
 constexpr int kScanlinesPerRead = 8;
 constexpr int kQuality = 85;
@@ -110,6 +113,10 @@ bool Decode(jpeg_decompress_struct* cinfo, SJpegError* error, SFileSource* sourc
 
   jpeg_read_header(cinfo, TRUE);
   if (static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height == 0) return false;
+  // A few bytes of header can announce any size, and the source ends a short
+  // file with an end marker, so the size is never taken from the header
+  // unchecked: larger pictures than any texture can hold are refused.
+  if (cinfo->image_width > kMaxJpegSide || cinfo->image_height > kMaxJpegSide) return false;
   // Grey stays grey; everything else is delivered as RGB. Four-channel
   // (CMYK) data has no RGB form here and is refused.
   if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) return false;

@@ -15,15 +15,26 @@ std::string JoinArguments(int argc, const char* const* argv) {
 
 namespace {
 
-// An X11 window id: decimal or 0x hexadecimal, nothing but blanks behind it,
-// never zero.
+// An X11 window id: decimal or 0x hexadecimal (a leading 0 is no octal),
+// 32 bits at most, nothing but blanks behind it, never zero. The same rule as
+// the window system's reader of the handed-over window.
 bool ParseWindowId(const char* text, uint64_t& id) {
   while (*text == ' ' || *text == '\t' || *text == ':') ++text;
-  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  int base = 10;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text += 2;
+  }
+  if (!std::isxdigit(static_cast<unsigned char>(*text))) return false;
+  if (base == 10 && !std::isdigit(static_cast<unsigned char>(*text))) return false;
   errno = 0;
   char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 0);
-  if (errno != 0 || end == text || value == 0) return false;
+  const unsigned long long value = std::strtoull(text, &end, base);
+  if (errno != 0 || end == text || value == 0 || value > 0xFFFFFFFFull) return false;
+  for (const char* p = text; p < end; ++p)
+    if (base == 10 ? !std::isdigit(static_cast<unsigned char>(*p))
+                   : !std::isxdigit(static_cast<unsigned char>(*p)))
+      return false;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != 0) return false;
   id = value;

@@ -42,6 +42,17 @@ class JpegTest : public ImageTest {
     const uint8_t* p = image.GetPixels() + (row * image.GetWidth() + x) * step;
     return std::vector<int>(p, p + step);
   }
+  // The same bytes with the frame header's height and width replaced.
+  static std::string WithFrameSize(std::string bytes, int height, int width) {
+    const size_t sof = bytes.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    if (sof == std::string::npos) return bytes;
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height & 0xFF);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+  }
   static void ExpectNear(const std::vector<int>& got, const std::vector<int>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 12) << "channel " << i;
@@ -120,6 +131,8 @@ TEST_F(JpegTest, DamagedFilesAreRefusedWithoutEndingTheProgram) {
       {"start marker only", "\xFF\xD8"},
       {"junk tables", badTables},
       {"header cut short", whole.substr(0, 30)},
+      {"a frame of 20000 x 20000 announced in a few bytes", WithFrameSize(whole, 20000, 20000)},
+      {"a frame of 8193 x 16 announced", WithFrameSize(whole, 16, 8193)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

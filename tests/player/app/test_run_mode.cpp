@@ -29,6 +29,9 @@ TEST(RunModeTest, CommandLineTable) {
       {"/p", RunMode::Preview, true, false, 0, false},
       {"/p 0", RunMode::Preview, true, false, 0, false},
       {"/p 12ab", RunMode::Preview, true, false, 0, false},
+      {"/p 0123", RunMode::Preview, true, false, 123, true},  // no octal
+      {"/p 0x0x1", RunMode::Preview, true, false, 0, false},
+      {"/p 4294967296", RunMode::Preview, true, false, 0, false},  // above 32 bits
       {"/x", RunMode::Windowed, false, false, 0, true},
       {"/", RunMode::Windowed, false, false, 0, true},
   };
