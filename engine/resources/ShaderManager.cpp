@@ -293,11 +293,10 @@ void CShaderManager::LoadLayerTextures(SShaderSlot& slot, SSurfaceLayer& layer, 
     }
   }
 
-  state.startFrame = 0;
-  if (layer.frameCount != 1) {
-    const int32_t start = static_cast<int32_t>(RandomBetween(0.0f, static_cast<float>(layer.frameCount - 1)));
-    state.startFrame = start < 0 ? 0 : (start >= layer.frameCount ? layer.frameCount - 1 : start);
-  }
+  // Every layer draws its start frame, a still one too (it gets 0), so the
+  // C library's sequence stays where the other users of it expect it.
+  const int32_t start = static_cast<int32_t>(RandomBetween(0.0f, static_cast<float>(layer.frameCount - 1)));
+  state.startFrame = start < 0 ? 0 : (start >= layer.frameCount ? layer.frameCount - 1 : start);
   state.currentFrame = state.startFrame;
 
   for (int32_t k = 0; k < layer.frameCount; ++k) {

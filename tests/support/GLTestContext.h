@@ -26,8 +26,13 @@ class CGLTestContext {
       if (!display || !*display) return "no DISPLAY set";
       videoDriver = "x11";
     }
-    if (SDL_VideoInit(videoDriver) != 0) return std::string("no video: ") + SDL_GetError();
-    videoStarted_ = true;
+    // The video driver stays started for the rest of the program: starting
+    // SDL's X11 driver again after it was shut down can fail.
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current || std::strcmp(current, videoDriver) != 0) {
+      if (current) SDL_VideoQuit();
+      if (SDL_VideoInit(videoDriver) != 0) return std::string("no video: ") + SDL_GetError();
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -47,10 +52,8 @@ class CGLTestContext {
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_VideoQuit();
     context_ = nullptr;
     window_ = nullptr;
-    videoStarted_ = false;
   }
 
   SDL_Window* Window() const { return window_; }
@@ -70,7 +73,6 @@ class CGLTestContext {
         nullptr);
   }
 
-  bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
 };

@@ -116,6 +116,19 @@ TEST_F(ShaderManager, FreeingIgnoresIndicesNotInUse) {
   EXPECT_EQ(1u, shaders.GetReferenceCount(shaders.GetTextureIndex(a, 0, 0)));
 }
 
+TEST_F(ShaderManager, EveryLayerDrawsItsStartFrameFromTheSharedGenerator) {
+  // Each layer takes one number, a still layer too, so the C library's
+  // sequence goes on where its other users expect it.
+  Start();
+  std::srand(11);
+  std::rand();
+  const int expected = std::rand();
+  std::srand(11);
+  const int index = shaders.CreateShader(Still("empty"));
+  EXPECT_EQ(0, shaders.GetSlot(index)->layers[0].startFrame);
+  EXPECT_EQ(expected, std::rand());
+}
+
 TEST_F(ShaderManager, FlameLoadsItsFifteenFramesAndShowsANewOneEvery50Milliseconds) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (int k = 0; k < 15; ++k) {

@@ -103,11 +103,11 @@ class TextureUpload : public ShaderTestBase {
     for (int32_t i = 0; i < image.GetByteCount(); ++i) image.GetPixels()[i] = static_cast<uint8_t>(i * 7);
   }
   bool Upload(const CImage& image, bool mipmaps) {
-    CMesaLeaks scope;
+    [[maybe_unused]] CMesaLeaks scope;
     return texture.Create(&messages, &memory, &gl, image, mipmaps);
   }
   int MakeShader(const SSurface& surface) {
-    CMesaLeaks scope;
+    [[maybe_unused]] CMesaLeaks scope;
     return shaders.CreateShader(surface);
   }
   static GLint Level(GLint level, GLenum what) {
