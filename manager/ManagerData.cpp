@@ -113,10 +113,10 @@ void CManagerData::ReadVoting(const std::string& path) {
   while (!file.IsAtEnd()) {
     const char* idToken = file.ReadToken();
     if (idToken[0] == '\0') break;
-    const int32_t productId = std::atoi(idToken);
+    const int32_t productId = CFileCore::TextToInt(idToken);
     const char* averageToken = file.ReadToken();
     if (averageToken[0] == '\0') break;
-    const float average = static_cast<float>(std::atof(averageToken));
+    const float average = CFileCore::TextToFloat(averageToken);
     for (int32_t i = 0; i < m_listingCount; ++i) {
       if (m_listing[i].productId != productId) continue;
       int32_t rating = 0;

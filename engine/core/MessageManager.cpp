@@ -29,13 +29,14 @@ CMessageManager::~CMessageManager() {
 void CMessageManager::Initialise(const char* logFolder, const char* name) {
   m_blankLines = true;
   m_log.Open(logFolder, name);
+  // From here on Shutdown writes the log's end, also after the fatal below.
+  m_initialised = true;
   delete[] m_texts;
   delete[] m_kinds;
   m_count = 0;
   m_texts = new (std::nothrow) char[kStoreCapacity][256];
   m_kinds = new (std::nothrow) int[kStoreCapacity];
   if (!m_texts || !m_kinds) Fatal("Failed to initializate Message Manager");
-  m_initialised = true;
 }
 
 void CMessageManager::Info(const char* format, ...) {

@@ -23,7 +23,7 @@ const CClockSource& CTimer::Source() const {
 }
 
 void CTimer::Initialise() {
-  m_time = 0.0f;
+  m_time = 0.0;
   m_frameTime = 0.0f;
   m_frequency = Source().Frequency();
   m_lastCount = Source().Counter();
@@ -39,7 +39,7 @@ void CTimer::Update(const float* speed) {
   const double delta = frequency ? static_cast<double>(elapsed) / static_cast<double>(frequency) : 0.0;
   m_lastCount = counter;
 
-  m_time += static_cast<float>(delta);
+  m_time += delta;
   const double clamped = delta < kMaxFrameTime ? delta : static_cast<double>(kMaxFrameTime);
   m_frameTime = static_cast<float>(clamped * static_cast<double>(speed ? *speed : 1.0f));
 }

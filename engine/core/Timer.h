@@ -36,7 +36,7 @@ class CTimer {
   // the frame time is min(duration, 0.1) times *speed (1 when speed is none).
   void Update(const float* speed);
 
-  float GetTime() const { return m_time; }
+  float GetTime() const { return static_cast<float>(m_time); }
   float GetFrameTime() const { return m_frameTime; }
 
  private:
@@ -44,7 +44,9 @@ class CTimer {
 
   int64_t m_frequency = 0;
   int64_t m_lastCount = 0;
-  float m_time = 0.0f;
+  // Summed in double: a float sum stops moving after some days of frames
+  // (at 60 frames a second after about six days), and a wallpaper runs for days.
+  double m_time = 0.0;
   float m_frameTime = 0.0f;
   const CClockSource* m_source = nullptr;
 };

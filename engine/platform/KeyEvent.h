@@ -20,6 +20,7 @@ class CKeyEventRecorder {
   // The window's entry: the event becomes pending, replacing any earlier one.
   void RecordKeyEvent(float time, bool isCharacter, uint8_t code) {
     m_keyEvent = {true, time, isCharacter, code};
+    m_framesSeen = 0;
   }
 
   // True, with the code and the character flag, while an event is pending.
@@ -32,14 +33,18 @@ class CKeyEventRecorder {
   }
 
   // Ends the pending event once the timer differs from its time by more than
-  // kSameTime (once per frame, by the input update).
+  // kSameTime (once per frame, by the input update), and in any case once a
+  // frame has carried it: after a long run the timer's float value moves in
+  // steps longer than a frame, and a key must not act in every frame.
   void ExpireKeyEvent(float now) {
     const float difference = now - m_keyEvent.time;
-    if (difference > kSameTime || difference < -kSameTime) m_keyEvent.pending = false;
+    if (difference > kSameTime || difference < -kSameTime || m_framesSeen > 0) m_keyEvent.pending = false;
+    if (m_framesSeen < 2) ++m_framesSeen;
   }
 
   const SKeyEvent& GetEvent() const { return m_keyEvent; }
 
  protected:
   SKeyEvent m_keyEvent{};
+  int m_framesSeen = 0;  // frames that went by since the event was recorded
 };

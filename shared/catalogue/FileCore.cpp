@@ -337,15 +337,23 @@ const char* CFileCore::ReadToken() {
   }
 }
 
-int CFileCore::ReadInt() {
-  const long value = std::strtol(ReadToken(), nullptr, 10);
+int CFileCore::TextToInt(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
 
+float CFileCore::TextToFloat(const char* text) {
+  return ParseFloat(text);
+}
+
+int CFileCore::ReadInt() {
+  return TextToInt(ReadToken());
+}
+
 float CFileCore::ReadFloat() {
-  return ParseFloat(ReadToken());
+  return TextToFloat(ReadToken());
 }
 
 // The engine-free build.

@@ -78,6 +78,11 @@ class CFileCore {
   const char* ReadToken();
   int ReadInt();
   float ReadFloat();
+  // The conversions of ReadInt and ReadFloat on a token already read: atoi
+  // stopping at the int limits, and atof with '.' as the decimal point
+  // whatever the locale.
+  static int TextToInt(const char* text);
+  static float TextToFloat(const char* text);
 
   int32_t GetSize() const { return m_size; }
   int32_t GetPosition() const { return m_position; }

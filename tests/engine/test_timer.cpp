@@ -91,4 +91,19 @@ TEST(TimerClockTest, PerformanceCounterAdvances) {
   EXPECT_LE(timer.GetFrameTime(), CTimer::kMaxFrameTime);
 }
 
+TEST_F(TimerTest, TimeKeepsMovingAfterDaysOfFrames) {
+  // A week of frames at 60 a second, in one go, then a few more frames: the
+  // sum must still grow by each frame's duration.
+  clock_.frequency = 1000000;
+  timer_.Initialise();
+  clock_.Advance(7 * 24 * 3600.0);
+  timer_.Update(nullptr);
+  const float week = timer_.GetTime();
+  for (int i = 0; i < 600; ++i) {
+    clock_.Advance(1.0 / 60.0);
+    timer_.Update(nullptr);
+  }
+  EXPECT_NEAR(timer_.GetTime() - week, 10.0f, 0.1f);
+}
+
 }  // namespace

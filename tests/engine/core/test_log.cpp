@@ -129,11 +129,21 @@ TEST(Log, FatalLogsTheFramedLineAndThrowsTheTextAlone) {
             std::string::npos);
 }
 
-TEST(Log, OutputWithoutALogFileIsSilentlyLost) {
+TEST(Log, OutputBeforeInitialiseOrWithoutALogFileIsSilentlyLost) {
+  CMessageManager before;
+  before.Info("before initialise");  // no log, no store: nothing happens
+  before.Shutdown();
+  EXPECT_STREQ(before.GetLog().GetPath(), "");
+
+  // A log that cannot be created loses its lines; the store still keeps them.
+  CTempDir dir;
   CMessageManager m;
-  m.Info("before initialise");  // no log, no store: nothing happens
+  m.Initialise((dir.Str() + "/missing folder").c_str(), "Emberlyn");
+  m.Warning("kept");
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_STREQ(m.GetText(0), "\nWarning: kept!\n\n");
   m.Shutdown();
-  EXPECT_EQ(m.GetCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing folder"));
 }
 
 }  // namespace

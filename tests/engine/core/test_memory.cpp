@@ -1,6 +1,7 @@
 // The memory manager's pool and slots, the fixed slot pool and the name table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/Exceptions.h"
@@ -82,11 +83,16 @@ TEST_F(MemoryTest, ImpossibleRequestIsFatal) {
 }
 
 TEST(MemoryManager, FreeBeforeInitialiseOrAfterReleaseIsIgnored) {
+  // The header in front of this block names slot 0; a manager without slots
+  // must not read it as its own block, nor touch the memory around it.
+  unsigned char area[32];
+  std::memset(area, 0x5A, sizeof area);
   CMemoryManager memory;
-  int local = 0;
-  memory.Free(&local);
+  memory.Free(area + 16);
   memory.Release();
   memory.Release();
+  EXPECT_FALSE(memory.IsInitialised());
+  for (unsigned char byte : area) EXPECT_EQ(byte, 0x5A);
 }
 
 struct SRecord {

@@ -311,6 +311,14 @@ TEST_F(WindowEvents, F10KeyDownIsRecordedWithTheTimersTime) {
   timer.Update(nullptr);
   keys.ExpireKeyEvent(timer.GetTime());
   EXPECT_FALSE(keys.GetKeyEvent(code, isCharacter));
+
+  // Also when the timer's value does not move (its float value moves in steps
+  // longer than a frame after a long run), one frame carries the key.
+  keys.RecordKeyEvent(timer.GetTime(), false, 0x79);
+  keys.ExpireKeyEvent(timer.GetTime());
+  EXPECT_TRUE(keys.GetKeyEvent(code, isCharacter));
+  keys.ExpireKeyEvent(timer.GetTime());
+  EXPECT_FALSE(keys.GetKeyEvent(code, isCharacter));
 }
 
 TEST_F(WindowEvents, CharactersFromSpaceOnAreRecordedAsCharacters) {
