@@ -22,6 +22,7 @@
 #include "engine/scene/ModelWriter.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
+#include "tools/ovtool/TextWords.h"
 #include "tools/ovtool/ToolEngine.h"
 
 namespace {
@@ -38,26 +39,6 @@ const char kUsage[] =
 constexpr float kDefaultFramesPerSecond = 10.0f;
 
 // ---------------------------------------------------------------- reading OBJ files
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-bool ParseFloat(const std::string& word, float& value) {
-  const char* first = word.data();
-  const char* last = word.data() + word.size();
-  if (first != last && *first == '+') ++first;
-  const auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
-}
 
 bool ParseIndex(const std::string& word, long long& value) {
   if (word.empty()) return false;
@@ -127,7 +108,7 @@ std::string MapFileName(const std::string& rest) {
       if (vs >= rest.size()) break;
       const std::string value = rest.substr(vs, ve - vs);
       float number;
-      const bool isValue = ParseFloat(value, number) || value == "on" || value == "off";
+      const bool isValue = ParseFloatWord(value, number) || value == "on" || value == "off";
       if (!isValue) break;
       i = ve;
     }
@@ -207,16 +188,16 @@ bool ReadObj(const std::string& argument, SObjMesh& mesh, std::string& error) {
     const std::string& keyword = words[0];
     if (keyword == "v") {
       SVector3 p;
-      if (words.size() < 4 || !ParseFloat(words[1], p.x) || !ParseFloat(words[2], p.y) ||
-          !ParseFloat(words[3], p.z)) {
+      if (words.size() < 4 || !ParseFloatWord(words[1], p.x) || !ParseFloatWord(words[2], p.y) ||
+          !ParseFloatWord(words[3], p.z)) {
         error = where + "a position needs three numbers";
         return false;
       }
       mesh.positions.push_back(p);
     } else if (keyword == "vt") {
       SVector2 t;
-      if (words.size() < 2 || !ParseFloat(words[1], t.x) ||
-          (words.size() > 2 && !ParseFloat(words[2], t.y))) {
+      if (words.size() < 2 || !ParseFloatWord(words[1], t.x) ||
+          (words.size() > 2 && !ParseFloatWord(words[2], t.y))) {
         error = where + "a texture coordinate needs one or two numbers";
         return false;
       }
@@ -344,7 +325,7 @@ int FromObj(int argc, char** argv) {
     const std::string word = argv[i];
     if (word == "--fps") {
       if (i + 1 >= argc) return ToolUsage("model", "--fps needs a number");
-      if (!ParseFloat(argv[i + 1], fps) || !(fps > 0.0f))
+      if (!ParseFloatWord(argv[i + 1], fps) || !(fps > 0.0f))
         return ToolUsage("model", "--fps needs a number above 0");
       fpsGiven = true;
       ++i;

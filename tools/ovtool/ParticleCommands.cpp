@@ -19,6 +19,7 @@
 #include "engine/scene/ParticleWriter.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
+#include "tools/ovtool/TextWords.h"
 #include "tools/ovtool/ToolEngine.h"
 
 namespace {
@@ -50,26 +51,6 @@ struct SLineError {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-bool ParseNumber(const std::string& word, float& value) {
-  const char* first = word.data();
-  const char* last = word.data() + word.size();
-  if (first != last && *first == '+') ++first;
-  const auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
 bool ParseCount(const std::string& word, uint32_t& value) {
@@ -190,7 +171,7 @@ class CDescriptionReader {
   static bool Numbers(const std::string& key, const std::vector<std::string>& values, size_t count,
                       float* out, std::string& what) {
     bool ok = values.size() == count;
-    for (size_t i = 0; ok && i < count; ++i) ok = ParseNumber(values[i], out[i]);
+    for (size_t i = 0; ok && i < count; ++i) ok = ParseFloatWord(values[i], out[i]);
     if (!ok) {
       what = "\"" + key + "\" takes " +
              (count == 1 ? std::string("one number") : std::to_string(count) + " numbers");
@@ -248,7 +229,7 @@ class CDescriptionReader {
     if (key == "colour" || key == "color") {
       uint32_t index = 0;
       bool ok = values.size() == 4 && ParseCount(values[0], index) && index < SEmitter::kColourCount;
-      for (size_t i = 1; ok && i < 4; ++i) ok = ParseNumber(values[i], v[i - 1]);
+      for (size_t i = 1; ok && i < 4; ++i) ok = ParseFloatWord(values[i], v[i - 1]);
       if (!ok) {
         what = "\"" + key + "\" takes an index from 0 (death) to 11 (birth) and 3 numbers: r g b";
         return false;
