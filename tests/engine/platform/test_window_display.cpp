@@ -271,11 +271,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, HandedOverWindow, ::testing::Bool(),
                          });
 
 TEST_F(RealWindow, HandedOverWindowThatIsGoneIsAFailedWindow) {
-  uint32_t stale = 0;
-  {
-    x11test::CTestWindow given(64, 64);
-    stale = given.Id();
-  }
+  // The window is destroyed but its connection stays open to the end, so no
+  // other client of the X server (tests run side by side) is handed its id.
+  x11test::CTestWindow given(64, 64);
+  const uint32_t stale = given.Id();
+  given.Destroy();
   ASSERT_FALSE(x11test::WindowExists(stale));
   char text[32];
   std::snprintf(text, sizeof text, "%u", stale);
