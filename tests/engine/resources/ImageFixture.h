@@ -10,6 +10,7 @@
 #include "engine/resources/FileManager.h"
 #include "engine/resources/Image.h"
 #include "tests/engine/resources/FilesFixture.h"
+#include "tests/support/StoredMessages.h"
 
 class ImageTest : public FilesTest {
  protected:
@@ -35,18 +36,7 @@ class ImageTest : public FilesTest {
   }
 
   // The error lines written since the test began, without "Error: " and "!".
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < messages.GetCount(); ++i) {
-      if (messages.GetKind(i) != CMessageManager::Error_) continue;
-      std::string line = messages.GetText(i);
-      const size_t start = line.find("Error: ");
-      const size_t end = line.rfind('!');
-      if (start != std::string::npos && end != std::string::npos && end > start)
-        out.push_back(line.substr(start + 7, end - start - 7));
-    }
-    return out;
-  }
+  std::vector<std::string> Errors() const { return StoredTexts(messages, CMessageManager::Error_); }
   std::string LastError() const {
     const std::vector<std::string> all = Errors();
     return all.empty() ? std::string() : all.back();

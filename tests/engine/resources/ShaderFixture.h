@@ -24,6 +24,7 @@
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/Surface.h"
 #include "os/Paths.h"
+#include "tests/support/StoredMessages.h"
 #include "tests/support/TempDir.h"
 
 namespace shader_test {
@@ -192,23 +193,9 @@ class ShaderTestBase : public ::testing::Test {
   // The texts of the errors (or warnings) logged since the start, without
   // the word in front and the exclamation mark behind.
   std::vector<std::string> Errors(int kind = CMessageManager::Error_) const {
-    std::vector<std::string> texts;
-    for (int i = 0; i < messages.GetCount(); ++i) {
-      if (messages.GetKind(i) != kind) continue;
-      std::string line = messages.GetText(i);
-      const size_t colon = line.find(": ");
-      const size_t mark = line.rfind('!');
-      if (colon != std::string::npos && mark != std::string::npos && mark > colon)
-        line = line.substr(colon + 2, mark - colon - 2);
-      texts.push_back(line);
-    }
-    return texts;
+    return StoredTexts(messages, kind);
   }
-  bool Logged(const std::string& part) const {
-    for (int i = 0; i < messages.GetCount(); ++i)
-      if (std::string(messages.GetText(i)).find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool Logged(const std::string& part) const { return StoredContains(messages, part); }
 
   CTempDir dir;
   CMessageManager messages;

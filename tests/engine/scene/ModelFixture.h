@@ -22,6 +22,7 @@
 #include "engine/scene/ModelManager.h"
 #include "engine/scene/ModelWriter.h"
 #include "engine/scene/Octree.h"
+#include "tests/support/StoredMessages.h"
 #include "tests/support/TempDir.h"
 
 namespace model_test {
@@ -194,24 +195,8 @@ class ModelTestBase : public ::testing::Test {
 
   // The error texts logged since the start, without the word in front and
   // the exclamation mark behind.
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> texts;
-    for (int i = 0; i < messages.GetCount(); ++i) {
-      if (messages.GetKind(i) != CMessageManager::Error_) continue;
-      std::string line = messages.GetText(i);
-      const size_t colon = line.find(": ");
-      const size_t mark = line.rfind('!');
-      if (colon != std::string::npos && mark != std::string::npos && mark > colon)
-        line = line.substr(colon + 2, mark - colon - 2);
-      texts.push_back(line);
-    }
-    return texts;
-  }
-  bool Logged(const std::string& part) const {
-    for (int i = 0; i < messages.GetCount(); ++i)
-      if (std::string(messages.GetText(i)).find(part) != std::string::npos) return true;
-    return false;
-  }
+  std::vector<std::string> Errors() const { return StoredTexts(messages, CMessageManager::Error_); }
+  bool Logged(const std::string& part) const { return StoredContains(messages, part); }
 
   CTempDir dir;
   CMessageManager messages;
