@@ -13,39 +13,9 @@
 #include "tests/engine/resources/ShaderFixture.h"
 #include "tests/support/GLTestContext.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OV_HAS_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OV_HAS_LSAN 1
-#endif
-#endif
-#ifdef OV_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 using namespace shader_test;
-
-// Mesa's software driver keeps a few small blocks of its own for good once it
-// has built mipmaps itself, and frees them nowhere; what is allocated while
-// one of these lives is not reported as a leak.
-class CMesaLeaks {
- public:
-#ifdef OV_HAS_LSAN
-  CMesaLeaks() {
-    __lsan_disable();
-  }
-  ~CMesaLeaks() {
-    __lsan_enable();
-  }
-#else
-  CMesaLeaks() = default;
-#endif
-  CMesaLeaks(const CMesaLeaks&) = delete;
-  CMesaLeaks& operator=(const CMesaLeaks&) = delete;
-};
 
 TEST(TextureSize, NearestPowerOfTwoUnderTheMaximum) {
   struct SCase {
@@ -103,13 +73,9 @@ class TextureUpload : public ShaderTestBase {
     for (int32_t i = 0; i < image.GetByteCount(); ++i) image.GetPixels()[i] = static_cast<uint8_t>(i * 7);
   }
   bool Upload(const CImage& image, bool mipmaps) {
-    [[maybe_unused]] CMesaLeaks scope;
     return texture.Create(&messages, &memory, &gl, image, mipmaps);
   }
-  int MakeShader(const SSurface& surface) {
-    [[maybe_unused]] CMesaLeaks scope;
-    return shaders.CreateShader(surface);
-  }
+  int MakeShader(const SSurface& surface) { return shaders.CreateShader(surface); }
   static GLint Level(GLint level, GLenum what) {
     GLint value = -1;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &value);
