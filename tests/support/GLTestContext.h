@@ -3,8 +3,6 @@
 // that need a real driver (Mesa under Xvfb). Open tells why it could not make
 // one; the caller skips the test then.
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +44,6 @@ class CGLTestContext {
   }
 
   void Close() {
-    KeepDriverLoaded();
     if (context_) {
       SDL_GL_MakeCurrent(window_, nullptr);
       SDL_GL_DeleteContext(context_);
@@ -59,20 +56,6 @@ class CGLTestContext {
   SDL_Window* Window() const { return window_; }
 
  private:
-  // Mesa unloads its driver when SDL closes the display, and what the driver's
-  // own storage still pointed to then looks leaked to the leak check. Keeping
-  // every loaded driver mapped for the rest of the run keeps that reachable.
-  static void KeepDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) -> int {
-          const char* name = info->dlpi_name;
-          if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-          return 0;
-        },
-        nullptr);
-  }
-
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
 };

@@ -4,3 +4,11 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n";
 }
+
+// Mesa's driver (and the libraries it pulls in) are unloaded when the last
+// display that used them closes; blocks they keep for the process's lifetime
+// then belong to no loaded module, and the leak check can neither see them as
+// reachable nor match them by module name. Test programs never unload a module.
+extern "C" int dlclose(void*) {
+  return 0;
+}
