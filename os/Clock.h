@@ -23,6 +23,11 @@ struct SLocalTime {
   int milliseconds;
 };
 SLocalTime LocalTime();
+// Seconds since 1970-01-01 00:00 UTC by the system's wall clock.
+int64_t WallClockSeconds();
+// The local time of a moment of the wall clock, and the local zone's offset
+// from UTC at that moment in minutes (east of Greenwich positive).
+SLocalTime LocalTimeOf(int64_t seconds, int& utcOffsetMinutes);
 // The local time as the C library's ctime text, without its final line feed
 // ("Fri Dec 18 11:28:37 2026").
 std::string CTimeText();

@@ -32,9 +32,21 @@ uint32_t TickCount() {
 
 SLocalTime LocalTime() {
   const timespec now = Now(CLOCK_REALTIME);
+  int offset = 0;
+  SLocalTime result = LocalTimeOf(now.tv_sec, offset);
+  result.milliseconds = static_cast<int>(now.tv_nsec / 1000000);
+  return result;
+}
+
+int64_t WallClockSeconds() {
+  return static_cast<int64_t>(Now(CLOCK_REALTIME).tv_sec);
+}
+
+SLocalTime LocalTimeOf(int64_t seconds, int& utcOffsetMinutes) {
   tm local{};
-  const time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
+  const time_t moment = static_cast<time_t>(seconds);
+  localtime_r(&moment, &local);
+  utcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
   SLocalTime result{};
   result.year = local.tm_year + 1900;
   result.month = local.tm_mon + 1;
@@ -43,7 +55,6 @@ SLocalTime LocalTime() {
   result.hour = local.tm_hour;
   result.minute = local.tm_min;
   result.second = local.tm_sec;
-  result.milliseconds = static_cast<int>(now.tv_nsec / 1000000);
   return result;
 }
 
