@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/AtomicFile.h"
 #include "os/Paths.h"
 #include "shared/catalogue/FileCore.h"
 
@@ -18,14 +19,11 @@ bool MakeParentFolders(const std::string& path) {
   return true;
 }
 
-// Writes the bytes as the whole new content of the file.
+// Writes the bytes as the whole new content of the file, atomically.
 bool WriteWhole(const std::string& path, const void* bytes, size_t length) {
   if (!MakeParentFolders(path)) return false;
-  std::FILE* stream = std::fopen(path.c_str(), "wb");
-  if (!stream) return false;
-  bool ok = std::fwrite(bytes, 1, length, stream) == length;
-  if (std::fclose(stream) != 0) ok = false;
-  return ok;
+  std::string error;
+  return os::WriteFileAtomically(path, bytes, length, error);
 }
 
 }  // namespace

@@ -1,20 +1,7 @@
 #include "engine/resources/FileBytes.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "os/AtomicFile.h"
 
 bool WriteBytesToFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = std::string("cannot be created: ") + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = "could not be written completely";
-    return false;
-  }
-  return true;
+  return os::WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }

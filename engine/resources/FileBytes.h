@@ -4,6 +4,6 @@
 #include <string>
 #include <vector>
 
-// Writes bytes to path (a native path), replacing the file; false with the
-// reason in error when it cannot be created or written completely.
+// Writes bytes to path (a native path), replacing the file atomically; false
+// with the reason in error, the old file untouched, when it cannot be written.
 bool WriteBytesToFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error);

@@ -16,6 +16,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageCodec.h"
+#include "os/AtomicFile.h"
 #include "os/Paths.h"
 
 namespace {
@@ -208,11 +209,13 @@ bool SaveJPEG(CMessageManager* messages, CMemoryManager* memory, CFileManager*, 
   bool ready = image.GetPixels() != nullptr && copy.CopyFrom(messages, memory, image);
   if (ready && copy.GetBpp() != 8 && copy.GetBpp() != 24) ready = copy.ConvertBpp(24);
   if (ready) ready = copy.FlipVertical();
-  std::FILE* stream = ready ? std::fopen(os::NativePath(path).c_str(), "wb") : nullptr;
-  if (!stream) {
+  os::CAtomicFile file;
+  std::string reason;
+  if (!ready || !file.Open(os::NativePath(path), reason)) {
     if (messages) messages->Error("Failed to save %s", path);
     return false;
   }
+  std::FILE* stream = file.Stream();
   jpeg_compress_struct cinfo;
   std::memset(&cinfo, 0, sizeof(cinfo));
   SJpegError error;
@@ -220,10 +223,9 @@ bool SaveJPEG(CMessageManager* messages, CMemoryManager* memory, CFileManager*, 
   cinfo.err = &error.pub;
   const bool encoded = Encode(&cinfo, &error, stream, &copy);
   jpeg_destroy_compress(&cinfo);
-  const bool closed = std::fclose(stream) == 0;
-  if (!encoded || !closed) {
-    // A half-written picture is not left behind.
-    std::remove(os::NativePath(path).c_str());
+  // A half-written picture is not left behind, and an older one stays.
+  if (!encoded) file.MarkFailed();
+  if (!file.Commit(reason)) {
     if (messages) messages->Error("Failed to save %s", path);
     return false;
   }

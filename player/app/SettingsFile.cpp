@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "os/AtomicFile.h"
 #include "os/Paths.h"
 
 char g_resolutionNames[kResolutionCount][256] = {};
@@ -38,22 +39,40 @@ const char* PathForLine(const char (&path)[256]) {
 }
 
 bool WriteRecord(const std::string& path, const void* record, size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(record, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+  std::string error;
+  if (os::WriteFileAtomically(path, record, size, error)) return true;
+  std::fprintf(stderr, "Failed to write the settings file %s: %s\n", path.c_str(), error.c_str());
+  return false;
 }
 
 // Formats one line into a 256-character buffer (cut at 255 characters) and
 // writes it as it stands.
-bool WriteLine(std::FILE* file, const char* format, ...) OV_PRINTF(2, 3);
-bool WriteLine(std::FILE* file, const char* format, ...) {
+bool WriteLine(os::CAtomicFile& file, const char* format, ...) OV_PRINTF(2, 3);
+bool WriteLine(os::CAtomicFile& file, const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  return std::fputs(line, file) >= 0;
+  if (length < 0) {
+    file.MarkFailed();
+    return false;
+  }
+  return file.Write(line, std::strlen(line));
+}
+
+bool OpenConfiguration(os::CAtomicFile& file, const std::string& path) {
+  std::string error;
+  if (file.Open(path, error)) return true;
+  std::fprintf(stderr, "Failed to write the configuration file %s: %s\n", path.c_str(), error.c_str());
+  return false;
+}
+
+bool CommitConfiguration(os::CAtomicFile& file) {
+  std::string error;
+  if (file.Commit(error)) return true;
+  std::fprintf(stderr, "Failed to write the configuration file %s: %s\n", file.Path().c_str(), error.c_str());
+  return false;
 }
 
 }  // namespace
@@ -90,33 +109,31 @@ bool ReadSettings(SWallpaperSettings& settings, const SSettingsFiles& files) {
 
 bool WriteWallpaperSettings(const SWallpaperSettings& settings, const SSettingsFiles& files) {
   if (!WriteRecord(files.record, &settings, sizeof settings)) return false;
-  std::FILE* file = std::fopen(files.configuration.c_str(), "wt");
-  if (!file) return false;
-  bool written = WriteLine(file, "g_mute %d\n", settings.mute);
-  written = WriteLine(file, "g_play_original_soundtrack %d\n", settings.playOriginal) && written;
-  written =
-      WriteLine(file, "g_user_soundtrack_path %s\n", PathForLine(settings.userSoundtrackPath)) && written;
-  return std::fclose(file) == 0 && written;
+  os::CAtomicFile file;
+  if (!OpenConfiguration(file, files.configuration)) return false;
+  WriteLine(file, "g_mute %d\n", settings.mute);
+  WriteLine(file, "g_play_original_soundtrack %d\n", settings.playOriginal);
+  WriteLine(file, "g_user_soundtrack_path %s\n", PathForLine(settings.userSoundtrackPath));
+  return CommitConfiguration(file);
 }
 
 bool WriteScreensaverSettings(const SScreensaverSettings& settings,
                               const char (&names)[kResolutionCount][256], const SSettingsFiles& files) {
   if (!WriteRecord(files.record, &settings, sizeof settings)) return false;
-  std::FILE* file = std::fopen(files.configuration.c_str(), "wt");
-  if (!file) return false;
+  os::CAtomicFile file;
+  if (!OpenConfiguration(file, files.configuration)) return false;
   // An index outside the table names the default resolution rather than
   // whatever lies behind the table.
   const int resolution = settings.resolution >= 0 && settings.resolution < kResolutionCount
                              ? settings.resolution
                              : kDefaultResolution;
-  bool written = WriteLine(file, "v_resolutin %s\n", PathForLine(names[resolution]));
-  written = WriteLine(file, "%s", settings.colourDepth == 1 ? "v_bpp 32\n" : "v_bpp 16\n") && written;
-  written = WriteLine(file, "g_mute %d\n", settings.mute) && written;
-  written = WriteLine(file, "g_play_original_soundtrack %d\n", settings.playOriginal) && written;
-  written =
-      WriteLine(file, "g_user_soundtrack_path %s\n", PathForLine(settings.userSoundtrackPath)) && written;
-  written = WriteLine(file, "g_screensaver_exist_on %d", settings.exitOn) && written;
-  return std::fclose(file) == 0 && written;
+  WriteLine(file, "v_resolutin %s\n", PathForLine(names[resolution]));
+  WriteLine(file, "%s", settings.colourDepth == 1 ? "v_bpp 32\n" : "v_bpp 16\n");
+  WriteLine(file, "g_mute %d\n", settings.mute);
+  WriteLine(file, "g_play_original_soundtrack %d\n", settings.playOriginal);
+  WriteLine(file, "g_user_soundtrack_path %s\n", PathForLine(settings.userSoundtrackPath));
+  WriteLine(file, "g_screensaver_exist_on %d", settings.exitOn);
+  return CommitConfiguration(file);
 }
 
 bool ReadSettings() {

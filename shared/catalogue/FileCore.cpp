@@ -82,23 +82,38 @@ bool CFileCore::Close() {
     if (m_host) m_host->Free(m_buffer);
     m_buffer = nullptr;
   }
-  if (m_stream) {
-    const bool writing = m_mode == kModeWriteText || m_mode == kModeWriteRaw;
-    const bool flushed = !writing || (std::fflush(m_stream) == 0 && !std::ferror(m_stream));
-    closed = std::fclose(m_stream) == 0 && flushed;
+  if (m_save.IsOpen()) {
+    // A file being written replaces the old one only when every byte reached
+    // the disk; otherwise the old one stays as it was.
     m_stream = nullptr;
-    if (writing && !closed && m_host) {
-      char text[320];
-      std::snprintf(text, sizeof text, "Failed to write %d bytes to \"%s\" file", m_position, m_name);
-      m_host->ReportError(text);
+    std::string reason;
+    if (m_writeFailed) {
+      m_save.Abandon();
+      closed = false;
+    } else if (!m_save.Commit(reason)) {
+      closed = false;
+      if (m_host) {
+        char text[320];
+        std::snprintf(text, sizeof text, "Failed to write %d bytes to \"%s\" file", m_position, m_name);
+        m_host->ReportError(text);
+      }
     }
-    if (!writing) closed = true;
   }
+  if (m_stream) {
+    std::fclose(m_stream);
+    m_stream = nullptr;
+  }
+  m_writeFailed = false;
   m_inverted = false;
   m_open = false;
   m_size = 0;
   m_position = 0;
   return closed;
+}
+
+void CFileCore::Abandon() {
+  if (m_save.IsOpen()) m_writeFailed = true;
+  Close();
 }
 
 bool CFileCore::Fail(const char* text) {
@@ -159,8 +174,9 @@ bool CFileCore::OpenWith(IFileHost* host, const char* name, int mode, bool throw
 
   FormatMessage(message, "Failed to open %s file", m_name);
   if (mode != kModeWriteText && mode != kModeWriteRaw) return Fail(message);
-  m_stream = std::fopen(os::NativePath(path).c_str(), mode == kModeWriteText ? "wt" : "wb");
-  if (!m_stream) return Fail(message);
+  std::string reason;
+  if (!m_save.Open(os::NativePath(path), reason)) return Fail(message);
+  m_stream = m_save.Stream();
   m_size = 0;
   m_open = true;
   return true;
@@ -227,7 +243,10 @@ bool CFileCore::Write(const void* source, int32_t length) {
   } else {
     written = std::fwrite(source, 1, static_cast<size_t>(length), m_stream);
   }
-  if (written != static_cast<size_t>(length)) return Fail(message);
+  if (written != static_cast<size_t>(length)) {
+    m_writeFailed = true;
+    return Fail(message);
+  }
   m_position += length;
   if (m_position > m_size) m_size = m_position;
   return true;

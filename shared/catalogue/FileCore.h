@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "os/AtomicFile.h"
+
 #if defined(__GNUC__)
 #define OV_FILE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
@@ -49,10 +51,14 @@ class CFileCore {
   CFileCore(const CFileCore&) = delete;
   CFileCore& operator=(const CFileCore&) = delete;
 
-  // Gives the buffer back, closes the stream, clears the inverted flag. False
-  // when a file being written could not be flushed and closed: that is
+  // Gives the buffer back, closes the stream, clears the inverted flag. A file
+  // opened for writing is saved atomically: it replaces the old file here,
+  // unless a write failed or it cannot be flushed to the disk, and then the
+  // old file stays whole and Close is false. A failure at the close is
   // reported as a write error (never thrown, since destructors close too).
   bool Close();
+  // Closes a file being written without replacing the old one.
+  void Abandon();
   // Exactly length bytes, or false (or a throw) and nothing copied.
   bool Read(void* destination, int32_t length);
   // Up to maximum bytes until the end; never fails and never inverts.
@@ -104,6 +110,8 @@ class CFileCore {
   IFileHost* m_host = nullptr;
   char m_name[256] = {0};
   std::FILE* m_stream = nullptr;
+  os::CAtomicFile m_save;  // the file being written
+  bool m_writeFailed = false;
   int m_mode = 0;
   bool m_throwOnError = false;
   bool m_inverted = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/AtomicFile.h"
 #include "os/Paths.h"
 #include "shared/catalogue/FileCore.h"
 
@@ -55,9 +56,8 @@ void EncodeRecord(const SProductRecord& record, unsigned char* raw) {
   std::memcpy(raw + 272, record.folder, sizeof(record.folder));
 }
 
-bool WriteComplemented(std::FILE* stream, unsigned char* bytes, size_t length) {
+void Complement(unsigned char* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(~bytes[i]);
-  return std::fwrite(bytes, 1, length, stream) == length;
 }
 
 }  // namespace
@@ -179,28 +179,30 @@ const char* CProductCatalogue::Folder(int32_t index) const {
   return record ? record->folder : "";
 }
 
-bool SaveCatalogue(const std::string& path, const SProductRecord* records, int32_t count,
-                   int32_t formatWord) {
-  if (count < 0 || count > CProductCatalogue::kCapacity) return false;
-  if (count > 0 && !records) return false;
-
-  const std::string temporary = path + ".new";
-  std::FILE* stream = std::fopen(temporary.c_str(), "wb");
-  if (!stream) return false;
-
-  bool ok = true;
+bool SaveCatalogue(const std::string& path, const SProductRecord* records, int32_t count, int32_t formatWord,
+                   std::string* error) {
+  std::string reason;
+  if (count < 0 || count > CProductCatalogue::kCapacity || (count > 0 && !records)) {
+    if (error) *error = "the record count is outside 0..1024";
+    return false;
+  }
+  os::CAtomicFile file;
+  if (!file.Open(path, reason)) {
+    if (error) *error = reason;
+    return false;
+  }
   unsigned char header[CProductCatalogue::kHeaderSize];
   EncodeInt(formatWord, header);
   EncodeInt(count, header + 4);
-  ok = WriteComplemented(stream, header, sizeof(header));
+  Complement(header, sizeof(header));
+  file.Write(header, sizeof(header));
   unsigned char raw[CProductCatalogue::kRecordSize];
-  for (int32_t i = 0; ok && i < count; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     EncodeRecord(records[i], raw);
-    ok = WriteComplemented(stream, raw, sizeof(raw));
+    Complement(raw, sizeof(raw));
+    if (!file.Write(raw, sizeof(raw))) break;
   }
-  if (std::fflush(stream) != 0) ok = false;
-  if (std::fclose(stream) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  if (file.Commit(reason)) return true;
+  if (error) *error = reason;
+  return false;
 }

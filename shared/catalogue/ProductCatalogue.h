@@ -73,8 +73,10 @@ class CProductCatalogue {
 };
 
 // Writes a catalogue file: the format word, the count and the records, every
-// byte complemented. The file is written beside its place and then moved
-// over it, so a failed write leaves the old file as it was. False when the
-// count is outside 0..1024 or the file cannot be written.
+// byte complemented. The file is saved atomically (os::CAtomicFile), so a
+// failed write leaves the old file as it was. False, with the reason in error
+// when given, when the count is outside 0..1024 or the file cannot be written.
+// A change of a catalogue other programs may change too is made under an
+// os::CFileLock held from its reading to this save.
 bool SaveCatalogue(const std::string& path, const SProductRecord* records, int32_t count,
-                   int32_t formatWord = 0);
+                   int32_t formatWord = 0, std::string* error = nullptr);

@@ -64,6 +64,27 @@ TEST_F(CatalogueToolTest, AddKeepsTheFormatWordAndWarnsAboutAFolderWithoutSepara
   EXPECT_EQ(catalogue.Count(), 1);
 }
 
+TEST_F(CatalogueToolTest, ConcurrentAddsKeepEveryRecord) {
+  // Forty installers at once: each run must find the records of the others.
+  const std::string file = dir / "products.dat";
+  std::string script;
+  for (int id = 1; id <= 40; ++id) {
+    const std::string n = std::to_string(id);
+    script += ShellQuote(OVTOOL_PATH) + " catalogue add " + ShellQuote(file) + " --kind 1 --id " + n +
+              " --version 100 --name Theme" + n + " --folder /opt/t" + n + "/ 2>>" +
+              ShellQuote(dir / "errors") + " || echo " + n + " >>" + ShellQuote(dir / "failed") + " &\n";
+  }
+  script += "wait\n";
+  ASSERT_EQ(std::system(("sh -c " + ShellQuote(script)).c_str()), 0);
+  EXPECT_EQ(ReadWholeFile(dir / "failed"), "") << ReadWholeFile(dir / "errors");
+
+  CProductCatalogue catalogue;
+  ASSERT_TRUE(catalogue.Load(file));
+  EXPECT_TRUE(catalogue.IsComplete());
+  ASSERT_EQ(catalogue.Count(), 40);
+  for (int id = 1; id <= 40; ++id) EXPECT_GE(catalogue.FindById(id), 0) << id;
+}
+
 TEST_F(CatalogueToolTest, BadArgumentsExitOneAndChangeNothing) {
   const std::string file = dir / "products.dat";
   ASSERT_EQ(Add(file, "1", "29", "108", "Emberlyn", "/opt/e/").code, 0);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "os/AtomicFile.h"
 #include "shared/catalogue/ProductCatalogue.h"
 #include "tools/ovtool/Subcommand.h"
 
@@ -103,9 +104,20 @@ int Add(int argc, char** argv) {
   std::memcpy(record.name, name, nameLength);
   std::memcpy(record.folder, folder, std::strlen(folder));
 
+  std::error_code error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) {
+    std::filesystem::create_directories(parent, error);
+    if (error) return ToolError(path, "its folder cannot be created");
+  }
+  // Installers may add records at the same time: the catalogue stays locked
+  // from its reading to its save, so no record of another one is lost.
+  os::CFileLock lock;
+  std::string reason;
+  if (!lock.Lock(path, reason)) return ToolError(path, reason.c_str());
+
   CProductCatalogue catalogue;
   const bool existed = catalogue.Load(path);
-  std::error_code error;
   if (!existed && std::filesystem::exists(path, error)) return ToolError(path, "exists but cannot be read");
   if (existed && !catalogue.IsComplete() && catalogue.Count() < CProductCatalogue::kCapacity) {
     char what[256];
@@ -124,13 +136,11 @@ int Add(int argc, char** argv) {
   std::vector<SProductRecord> records(catalogue.Records(), catalogue.Records() + catalogue.Count());
   records.push_back(record);
 
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::filesystem::create_directories(parent, error);
-    if (error) return ToolError(path, "its folder cannot be created");
+  if (!SaveCatalogue(path, records.data(), static_cast<int32_t>(records.size()), catalogue.FormatWord(),
+                     &reason)) {
+    const std::string what = "cannot be written: " + reason;
+    return ToolError(path, what.c_str());
   }
-  if (!SaveCatalogue(path, records.data(), static_cast<int32_t>(records.size()), catalogue.FormatWord()))
-    return ToolError(path, "cannot be written");
 
   const size_t folderLength = std::strlen(folder);
   if (folderLength > 0 && folder[folderLength - 1] != '/' && folder[folderLength - 1] != '\\')

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/engine/console/ConsoleFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -283,6 +284,20 @@ TEST_F(ConsoleTest, SaveErrorIsReported) {
   EXPECT_NE(std::string(messages.GetText(stored)).find("Failed to open"), std::string::npos);
   EXPECT_NE(std::string(messages.GetText(stored)).find("Emberlyn.ini"), std::string::npos);
   blocked.Release();
+}
+
+TEST_F(ConsoleTest, SaveOnAFullDiskKeepsTheOldFile) {
+  const std::string old = "v_bpp 16\nv_resolutin 1024x768\n";
+  WriteIni(old);
+  const int stored = messages.GetCount();
+  {
+    CFileSizeLimit full(64);  // the saved variables need several hundred bytes
+    EXPECT_FALSE(config.SaveFile());
+  }
+  EXPECT_EQ(ReadWhole(IniPath()), old);
+  ASSERT_GT(messages.GetCount(), stored);
+  EXPECT_EQ(messages.GetKind(stored), CMessageManager::Error_);
+  EXPECT_NE(std::string(messages.GetText(stored)).find("Emberlyn.ini"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, ResetsRestoreDefaultsAndCancelCommands) {

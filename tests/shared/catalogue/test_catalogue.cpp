@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/catalogue/ProductCatalogue.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -176,8 +177,12 @@ TEST_F(CatalogueTest, FailedSaveLeavesTheOldFile) {
   const std::string path = Save({Record(1, 1, 100, "One")});
   const std::string before = ReadWholeFile(path);
   const SProductRecord r = Record(1, 2, 100, "Two");
-  std::filesystem::create_directories(path + ".new");  // the temporary cannot be created
-  EXPECT_FALSE(SaveCatalogue(path, &r, 1));
+  {
+    CFileSizeLimit full(100);  // the disk fills up inside the record
+    std::string error;
+    EXPECT_FALSE(SaveCatalogue(path, &r, 1, 0, &error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+  }
   EXPECT_EQ(ReadWholeFile(path), before);
   EXPECT_FALSE(SaveCatalogue(dir / "missing/folder/products.dat", &r, 1));
 }
