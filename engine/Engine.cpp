@@ -33,6 +33,7 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_timer.Initialise();
   // 6. Console and the configuration file.
   m_config.Initialise(&m_messages, &m_memory, &m_files, m_params.configFolder, m_params.name);
+  RegisterPacingEntries();
   m_config.LoadFile();
   m_configLoaded = true;
   SEngineSettings& settings = m_config.GetSettings();
@@ -67,6 +68,26 @@ void CEngine::Initialise(const SEngineParams& params) {
 
   // 18. The C library's random numbers.
   std::srand(os::TickCount());
+}
+
+void CEngine::RegisterPacingEntries() {
+  using T = ConfigType;
+  SPacingSettings& s = m_pacingSettings;
+  m_config.CreateCommand("r_max_fps", T::Int, false, true, &s.r_max_fps, "30");
+  m_config.CreateCommand("r_pause_covered", T::Bool, false, true, &s.r_pause_covered, "1");
+  m_config.CreateCommand("s_pause_music_fullscreen", T::Bool, false, true, &s.s_pause_music_fullscreen, "1");
+  m_config.CreateCommand("v_span_monitors", T::Bool, false, true, &s.v_span_monitors, "0");
+}
+
+bool CEngine::WaitForFrame() {
+  const int32_t maxFps = m_pacingSettings.r_max_fps;
+  const int32_t waitMs = m_pacer.MillisecondsUntilDue(maxFps);
+  if (waitMs > 0) {
+    m_window.WaitForEvent(waitMs);
+    return false;
+  }
+  m_pacer.FrameStarted(maxFps);
+  return true;
 }
 
 void CEngine::Frame() {

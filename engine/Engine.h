@@ -5,6 +5,7 @@
 // managers down in the reverse order.
 #include "engine/EngineParams.h"
 #include "engine/console/ConfigManager.h"
+#include "engine/core/FramePacer.h"
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
@@ -20,6 +21,16 @@
 #include "engine/scene/ParticleSystemManager.h"
 #include "engine/scene/SceneRenderer.h"
 
+// The engine's own settings beyond the configuration block: how often frames
+// are drawn and when drawing and the soundtrack pause. Saved variables of the
+// same names, registered after all the others.
+struct SPacingSettings {
+  int32_t r_max_fps;              // highest frame rate; 0 no limit
+  bool r_pause_covered;           // the wallpaper stops drawing while nobody can see it
+  bool s_pause_music_fullscreen;  // the soundtrack pauses under a full-screen window
+  bool v_span_monitors;           // one picture across all monitors instead of one each
+};
+
 class CEngine {
  public:
   static constexpr const char* kDefaultName = "Ovrana Engine";
@@ -34,6 +45,10 @@ class CEngine {
   // Starts every manager in order. A fatal error throws
   // SFatalErrorExceptionStruct; Shutdown then undoes what was started.
   void Initialise(const SEngineParams& params);
+  // Between frames, when no event waits: sleeps until the next frame is due
+  // (r_max_fps) or an event arrives. True when a frame is to run now; false
+  // sends the loop back to its events.
+  bool WaitForFrame();
   // One frame of the whole engine.
   void Frame();
   // Saves the configuration and gives everything back, in order; harmless on
@@ -57,6 +72,8 @@ class CEngine {
   CSpriteGroupManager* GetSpriteGroups() { return &m_spriteGroups; }
   CParticleSystemManager* GetParticleSystems() { return &m_particleSystems; }
   CSceneRenderer* GetRenderer() { return &m_renderer; }
+  const SPacingSettings& GetPacingSettings() const { return m_pacingSettings; }
+  CFramePacer* GetPacer() { return &m_pacer; }
   // Accessors of the managers that are still to come take their places here:
   // input, music.
 
@@ -65,6 +82,9 @@ class CEngine {
   CMessageManager* GetMessages() { return &m_messages; }
 
  private:
+  // r_max_fps and the pause and monitor switches, after the configuration's own.
+  void RegisterPacingEntries();
+
   SEngineParams m_params;
   CMessageManager m_messages;
   CMemoryManager m_memory;
@@ -84,6 +104,9 @@ class CEngine {
   CSpriteGroupManager m_spriteGroups;
   CParticleSystemManager m_particleSystems;
   // Places of the managers still to come, in this order: capture, music.
+
+  SPacingSettings m_pacingSettings{};
+  CFramePacer m_pacer;
 
   // The configuration was read whole, so saving it loses nothing.
   bool m_configLoaded = false;

@@ -14,6 +14,8 @@
 
 namespace os {
 
+struct SDesktopState;
+
 // A backend's rendering context, opaque to the program logic.
 struct SOpaqueContext;
 using ContextHandle = SOpaqueContext*;
@@ -50,9 +52,10 @@ struct SWindowDesc {
 // One event of the window.
 struct SWindowEvent {
   enum EType : int32_t {
-    Close_ = 0,      // the window's close request (window manager, Alt+F4, a signal)
-    KeyDown_ = 1,    // a key went down (auto-repeat included); code = virtual-key code
-    Character_ = 2,  // a character was typed; code = character code (0..255)
+    Close_ = 0,           // the window's close request (window manager, Alt+F4, a signal)
+    KeyDown_ = 1,         // a key went down (auto-repeat included); code = virtual-key code
+    Character_ = 2,       // a character was typed; code = character code (0..255)
+    DesktopChanged_ = 3,  // windows, monitors or the screen saver changed (GetDesktopState)
   };
   EType type;
   uint32_t code;
@@ -102,6 +105,18 @@ class IWindowSystem {
 
   // Takes the next event of the program's windows; false when none waits.
   virtual bool PollEvent(SWindowEvent& event) = 0;
+  // Sleeps until an event of the program's windows waits or timeoutMs
+  // milliseconds have passed (0 does not sleep); true when one waits. The
+  // event stays for PollEvent. A close request by signal ends the sleep no
+  // later than the time-out.
+  virtual bool WaitEvent(int32_t timeoutMs) = 0;
+
+  // The monitors, the windows above `window` and the blanked screen, as
+  // os/Desktop.h describes them (withWindows false leaves the windows out, a
+  // cheaper query). A DesktopChanged_ event follows every change after the
+  // first call, except a change of the monitors' power, which has no event.
+  // False (and state.known false) when the window system cannot tell.
+  virtual bool GetDesktopState(WindowHandle window, bool withWindows, SDesktopState& state) = 0;
 };
 
 // A video driver: its name and its two halves (not owned).

@@ -281,6 +281,11 @@ bool COpenGLWindow::DispatchEvent() {
   return true;
 }
 
+void COpenGLWindow::WaitForEvent(int32_t timeoutMs) {
+  if (!m_registered) return;
+  os::ActiveWindowSystem().WaitEvent(timeoutMs);
+}
+
 void COpenGLWindow::HandleEvent(const os::SWindowEvent& event) {
   switch (event.type) {
     case os::SWindowEvent::Close_:
@@ -297,7 +302,16 @@ void COpenGLWindow::HandleEvent(const os::SWindowEvent& event) {
         m_input->RecordKeyEvent(m_timer ? m_timer->GetTime() : 0.0f, true,
                                 static_cast<uint8_t>(event.code & 0xFFu));
       break;
+    case os::SWindowEvent::DesktopChanged_:
+      m_desktopChanged = true;
+      break;
   }
+}
+
+bool COpenGLWindow::TakeDesktopChanged() {
+  const bool changed = m_desktopChanged;
+  m_desktopChanged = false;
+  return changed;
 }
 
 void COpenGLWindow::Minimise() {

@@ -66,6 +66,12 @@ class COpenGLWindow : public CResolutionSource {
   // Takes one waiting event of the window (or a close request by signal) and
   // handles it; false when none waits. The loop runs a frame only then.
   bool DispatchEvent();
+  // Sleeps until an event waits (a close request by signal included) or
+  // timeoutMs milliseconds have passed.
+  void WaitForEvent(int32_t timeoutMs);
+  // True once after events said that the desktop around the window changed
+  // (windows, monitors, the screen saver).
+  bool TakeDesktopChanged();
   // The window's handling of one event: the close request triggers "exit";
   // a key going down and a typed character (code 32 and above) are recorded
   // for the input side with the timer's GetTime.
@@ -124,4 +130,5 @@ class COpenGLWindow : public CResolutionSource {
   bool m_haveSavedRamp = false;  // the display gave its ramp at creation
   bool m_rampChanged = false;    // a ramp of ours was accepted
   bool m_gammaRefusalLogged = false;
+  bool m_desktopChanged = false;
 };

@@ -212,6 +212,26 @@ void CFakeVideo::SwapBuffers(WindowHandle) {
   ++swaps;
 }
 
+bool CFakeVideo::GetDesktopState(WindowHandle, bool withWindows, SDesktopState& state) {
+  ++desktopReads;
+  const int32_t windows = state.windowCount;
+  SCoveringWindow kept[kMaxCoveringWindows];
+  std::copy(state.windows, state.windows + windows, kept);
+  state = desktopState;
+  if (!withWindows) {
+    state.windowCount = windows;
+    std::copy(kept, kept + windows, state.windows);
+  }
+  return state.known;
+}
+
+bool CFakeVideo::WaitEvent(int32_t timeoutMs) {
+  // No real time passes: the wait is counted, and the test's clock moves.
+  if (!events.empty()) return true;
+  if (timeoutMs > 0) waitedMs += timeoutMs;
+  return false;
+}
+
 bool CFakeVideo::PollEvent(SWindowEvent& event) {
   if (events.empty()) return false;
   event = events.front();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/Desktop.h"
 #include "os/Window.h"
 
 namespace os::fake {
@@ -28,6 +29,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool failCreateContext = false;
   bool failMakeCurrent = false;
   std::deque<SWindowEvent> events;  // handed out by PollEvent, first first
+  SDesktopState desktopState{};     // what GetDesktopState reports (known false: cannot tell)
 
   // ---- what happened
   std::vector<std::string> calls;  // one line per call that changes something
@@ -43,6 +45,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   std::string lastTitle;
   EWindowShape shape = EWindowShape::Windowed;
   int swaps = 0;
+  int64_t waitedMs = 0;  // the sum of WaitEvent's time-outs while no event waited
 
   // True when a call line equal to `line` was recorded.
   bool Called(const std::string& line) const;
@@ -77,6 +80,9 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool SetSwapInterval(int32_t interval) override;
   void SwapBuffers(WindowHandle window) override;
   bool PollEvent(SWindowEvent& event) override;
+  bool WaitEvent(int32_t timeoutMs) override;
+  bool GetDesktopState(WindowHandle window, bool withWindows, SDesktopState& state) override;
+  int desktopReads = 0;  // GetDesktopState calls
 
   WindowHandle Window() const;
   ContextHandle Context() const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "os/Desktop.h"
 #include "os/Window.h"
 #include "os/x11/X11Desktop.h"
 
@@ -250,6 +251,9 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
     m_started = false;
     m_haveMode = false;
     m_queued = 0;
+    m_next = 0;
+    m_haveWaited = false;
+    m_watchedDisplay = nullptr;
   }
 
   WindowHandle GetDesktopWindow() override { return DesktopHandle(); }
@@ -386,7 +390,7 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
     if (TakeQueued(event)) return true;
     if (!m_started) return false;
     SDL_Event sdl;
-    while (SDL_PollEvent(&sdl)) {
+    while (NextEvent(sdl)) {
       switch (sdl.type) {
         case SDL_QUIT:
           event = {SWindowEvent::Close_, 0};
@@ -407,6 +411,13 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
           QueueText(sdl.text.text);
           if (TakeQueued(event)) return true;
           break;
+        case SDL_SYSWMEVENT:
+          if (m_watchedDisplay && sdl.syswm.msg && sdl.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+              x11::IsDesktopEvent(m_watchedDisplay, &sdl.syswm.msg->msg.x11.event)) {
+            event = {SWindowEvent::DesktopChanged_, 0};
+            return true;
+          }
+          break;
         default:
           break;
       }
@@ -414,8 +425,45 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
     return false;
   }
 
+  bool GetDesktopState(WindowHandle window, bool withWindows, SDesktopState& state) override {
+    state.known = false;
+    SDL_Window* sdl = SdlWindowOf(window);
+    if (!sdl) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    void* display = info.info.x11.display;
+    // From the first look on, the desktop's changes come as events; SDL
+    // hands the X events it does not handle itself as window-system events.
+    if (m_watchedDisplay != display && x11::WatchDesktop(display)) {
+      m_watchedDisplay = display;
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    return x11::ReadDesktopState(display, static_cast<uint32_t>(info.info.x11.window), withWindows, state);
+  }
+
+  bool WaitEvent(int32_t timeoutMs) override {
+    if (m_haveWaited || m_next < m_queued) return true;
+    if (!m_started) return false;
+    // SDL sleeps on the X connection for its windows' events; the event it
+    // takes is kept for the next PollEvent.
+    if (SDL_WaitEventTimeout(&m_waited, timeoutMs > 0 ? timeoutMs : 0) != 1) return false;
+    m_haveWaited = true;
+    return true;
+  }
+
  private:
   static constexpr int kQueueCapacity = SDL_TEXTINPUTEVENT_TEXT_SIZE;
+
+  // The event WaitEvent took first, then SDL's queue.
+  bool NextEvent(SDL_Event& sdl) {
+    if (m_haveWaited) {
+      m_haveWaited = false;
+      sdl = m_waited;
+      return true;
+    }
+    return SDL_PollEvent(&sdl) == 1;
+  }
 
   bool FindListed(const SDisplayMode& mode, SDL_DisplayMode& found) const {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
@@ -541,6 +589,9 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
   SWindowEvent m_queue[kQueueCapacity]{};
   int m_queued = 0;
   int m_next = 0;
+  SDL_Event m_waited{};
+  bool m_haveWaited = false;
+  void* m_watchedDisplay = nullptr;  // the X connection whose desktop is watched
 };
 
 CSdlVideo& SdlVideo() {

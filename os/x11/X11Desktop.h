@@ -26,3 +26,24 @@ bool GetWindowGeometry(uint32_t window, int32_t& x, int32_t& y, int32_t& width, 
 bool MarkAsDesktopWindow(void* display, uint32_t window);
 
 }  // namespace os::x11
+
+namespace os {
+struct SDesktopState;
+}
+
+namespace os::x11 {
+
+// Starts watching the desktop on a connection (Display*): windows mapped,
+// moved, restacked or unmapped on the root window, monitors added, removed or
+// resized (XRandR), the screen saver turning on or off. Harmless when
+// repeated; false when the root window cannot be watched.
+bool WatchDesktop(void* display);
+// True when an event of that connection (an XEvent*) is one of the changes
+// WatchDesktop asked for.
+bool IsDesktopEvent(void* display, const void* event);
+// The desktop around `window` (any window of the connection; its top-level
+// ancestor decides which windows lie above it). X errors of windows that
+// vanish during the query are caught.
+bool ReadDesktopState(void* display, uint32_t window, bool withWindows, SDesktopState& state);
+
+}  // namespace os::x11

@@ -58,7 +58,7 @@ int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& cho
     // of the mode.
     COpenGLWindow& window = *engine.GetWindow();
     do {
-      if (!window.DispatchEvent()) {
+      if (!window.DispatchEvent() && engine.WaitForFrame()) {
         engine.Frame();
         // The scene's per-frame update runs here.
       }

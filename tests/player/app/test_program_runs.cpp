@@ -62,7 +62,11 @@ const std::vector<std::string> kSavedVariables = {"v_resolutin",
                                                   "c_invert_mouse",
                                                   "c_smooth_mouse",
                                                   "c_mouse_sensitivity",
-                                                  "sc_take_screenshot_format"};
+                                                  "sc_take_screenshot_format",
+                                                  "r_max_fps",
+                                                  "r_pause_covered",
+                                                  "s_pause_music_fullscreen",
+                                                  "v_span_monitors"};
 
 std::string DefaultRecord() {
   std::string bytes(264, '\0');
