@@ -25,17 +25,20 @@ void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 void ExerciseCatalogue(const CProductCatalogue& catalogue) {
-  volatile int32_t sink = 0;
+  volatile uint32_t sink = 0;  // wraps; only keeps the results alive
   for (int32_t i = 0; i < catalogue.Count(); ++i) {
     const char* name = catalogue.Name(i);
-    sink = sink + catalogue.FindByName(name, catalogue.Kind(i)) + catalogue.FindById(catalogue.ProductId(i)) +
-           catalogue.Version(i) + static_cast<int32_t>(std::strlen(catalogue.Folder(i)));
+    sink = sink + static_cast<uint32_t>(int64_t{0} + catalogue.FindByName(name, catalogue.Kind(i)) +
+                                        catalogue.FindById(catalogue.ProductId(i)) + catalogue.Version(i) +
+                                        static_cast<int32_t>(std::strlen(catalogue.Folder(i))));
     // The short form of the name, as a short path would give it.
     char shortName[256];
     std::snprintf(shortName, sizeof(shortName), "%.6s~1", name);
-    sink = sink + catalogue.FindByName(shortName, 1) + catalogue.FindByName(shortName, 0);
+    sink = sink + static_cast<uint32_t>(int64_t{0} + catalogue.FindByName(shortName, 1) +
+                                        catalogue.FindByName(shortName, 0));
   }
-  sink = sink + catalogue.FindByName("~1", 1) + catalogue.FindByName("", 0) + catalogue.FindById(-1);
+  sink = sink + static_cast<uint32_t>(int64_t{0} + catalogue.FindByName("~1", 1) +
+                                      catalogue.FindByName("", 0) + catalogue.FindById(-1));
 }
 
 }  // namespace
@@ -68,28 +71,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.MarkInstalled();
   store.ReadNews(path);
   ExerciseCatalogue(store.Catalogue());
-  volatile int32_t sink = 0;
+  volatile uint32_t sink = 0;  // wraps; only keeps the results alive
   for (const char* kind : {"ss", "ad", "SS", "xx"}) {
     for (bool installed : {false, true}) {
       const int32_t count = store.CountOf(kind, installed);
       for (int32_t k = 0; k <= count; ++k) {
         const SListedProduct entry = store.EntryAt(kind, installed, k);
-        sink = sink + entry.rating + entry.version + static_cast<int32_t>(std::strlen(entry.title)) +
-               static_cast<int32_t>(std::strlen(entry.kind)) + (store.IsInstalled(entry.productId) ? 1 : 0);
+        sink = sink + static_cast<uint32_t>(int64_t{0} + entry.rating + entry.version +
+                                            static_cast<int32_t>(std::strlen(entry.title)) +
+                                            static_cast<int32_t>(std::strlen(entry.kind)) +
+                                            (store.IsInstalled(entry.productId) ? 1 : 0));
       }
     }
   }
   for (int32_t i = 0; i <= store.NewsCount(); ++i) {
     const SNewsItem item = store.NewsAt(i);
-    sink = sink + item.year + item.month + item.day + static_cast<int32_t>(std::strlen(item.text)) +
-           static_cast<int32_t>(std::strlen(item.link));
+    sink = sink + static_cast<uint32_t>(int64_t{0} + item.year + item.month + item.day +
+                                        static_cast<int32_t>(std::strlen(item.text)) +
+                                        static_cast<int32_t>(std::strlen(item.link)));
   }
-  sink = sink + static_cast<int32_t>(std::strlen(store.IconPath(store.EntryAt("ss", false, 0).productId)));
+  sink = sink + static_cast<uint32_t>(int64_t{0} + static_cast<int32_t>(std::strlen(store.IconPath(
+                                                       store.EntryAt("ss", false, 0).productId))));
   store.Release();
 
   SStartupOptions options;
   char address[256];
-  sink = sink + ReadCurrentWallpaper(path) + (ReadStartupOptions(path, options) ? 1 : 0) +
-         (ReadUserAddress(path, address) ? static_cast<int32_t>(std::strlen(address)) : 0);
+  sink = sink + static_cast<uint32_t>(
+                    int64_t{0} + ReadCurrentWallpaper(path) + (ReadStartupOptions(path, options) ? 1 : 0) +
+                    (ReadUserAddress(path, address) ? static_cast<int32_t>(std::strlen(address)) : 0));
   return 0;
 }
