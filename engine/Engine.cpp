@@ -34,19 +34,17 @@ void CEngine::Initialise(const SEngineParams& params) {
   // 6. Console and the configuration file.
   m_config.Initialise(&m_messages, &m_memory, &m_files, m_params.configFolder, m_params.name);
   RegisterPacingEntries();
-  m_config.LoadFile();
+  LoadConfig();
   m_configLoaded = true;
-  SEngineSettings& settings = m_config.GetSettings();
-  m_savedFullscreen = settings.v_fullscreen;
-  if (m_params.forceWindowed) settings.v_fullscreen = false;
 
   // 7. The window, which initialises gl once its rendering context is current.
-  // It records key messages for the input side.
-  m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_keyEvents, &m_gl,
-                        m_params.parentWindow, GetVersionString(), m_params.cursorVisible,
-                        m_params.showInTaskbar);
+  // The input manager is handed over here only as the place where the window
+  // records key messages; it is started in the next step.
+  m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_input, &m_gl, m_params.parentWindow,
+                        GetVersionString(), m_params.cursorVisible, m_params.showInTaskbar);
 
-  // 8. Input (messages, timer, config, the window) takes its place here.
+  // 8. Input: the keyboard and the mouse.
+  m_input.Initialise(&m_messages, &m_timer, &m_config);
   // 9. Shaders: textures and surface shaders.
   m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config, &m_gl);
   // 10. Octree builder.
@@ -102,9 +100,8 @@ void CEngine::Frame() {
     return;
   }
 
-  // 3. Input. Until the input manager takes this place, its key part: the key
-  // message of an earlier frame ends once the timer has moved on.
-  m_keyEvents.ExpireKeyEvent(m_timer.GetTime());
+  // 3. Input.
+  m_input.Update();
 
   // 4. Cameras.
   m_cameras.UpdateCameras();
@@ -124,7 +121,7 @@ void CEngine::Frame() {
   // 10. The screenshot key: a key going down (not a character) with the code of F10.
   uint8_t code = 0;
   bool isCharacter = false;
-  if (m_keyEvents.GetKeyEvent(code, isCharacter) && !isCharacter && code == kScreenshotKey)
+  if (m_input.GetKeyEvent(code, isCharacter) && !isCharacter && code == kScreenshotKey)
     m_config.SetIdle("sc_take_screenshot", false);
 
   // 11. Capture: a pending screenshot, a movie frame.
@@ -164,11 +161,18 @@ void CEngine::Shutdown() {
   m_cameras.Shutdown();
   m_octreeBuilder.Shutdown();
   m_shaders.Shutdown();
-  // Input is released here.
+  m_input.Shutdown();
   m_window.DestroyWindow();
   m_files.Shutdown();
   m_memory.Release();
   m_messages.Shutdown();
+}
+
+void CEngine::LoadConfig() {
+  m_config.LoadFile();
+  SEngineSettings& settings = m_config.GetSettings();
+  m_savedFullscreen = settings.v_fullscreen;
+  if (m_params.forceWindowed) settings.v_fullscreen = false;
 }
 
 bool CEngine::IsExitRequested() const {

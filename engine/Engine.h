@@ -9,7 +9,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
-#include "engine/platform/KeyEvent.h"
+#include "engine/platform/InputManager.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OpenGLSubsystem.h"
@@ -55,6 +55,10 @@ class CEngine {
   // managers that were never started, and when repeated.
   void Shutdown();
 
+  // Reads the configuration file again (for variables registered after the
+  // start), keeping a run that was forced into a window windowed.
+  void LoadConfig();
+
   // The console command "exit" is pending.
   bool IsExitRequested() const;
   // The console variable s_stop_engine.
@@ -74,8 +78,8 @@ class CEngine {
   CSceneRenderer* GetRenderer() { return &m_renderer; }
   const SPacingSettings& GetPacingSettings() const { return m_pacingSettings; }
   CFramePacer* GetPacer() { return &m_pacer; }
-  // Accessors of the managers that are still to come take their places here:
-  // input, music.
+  CInputManager* GetInput() { return &m_input; }
+  // The music player's accessor takes its place here.
 
   // The window, for the entry point's event loop.
   COpenGLWindow* GetWindow() { return &m_window; }
@@ -93,9 +97,7 @@ class CEngine {
   COpenGLSubsystem m_gl;
   CConfigManager m_config;
   CTimer m_timer;
-  // The key message of the frame. The input manager takes this place and
-  // builds on the recorder.
-  CKeyEventRecorder m_keyEvents;
+  CInputManager m_input;
   CShaderManager m_shaders;
   CSceneRenderer m_renderer;
   COctreeBuilder m_octreeBuilder;

@@ -9,6 +9,7 @@
 #include "os/MessageBox.h"
 #include "os/Window.h"
 #include "player/app/SettingsFile.h"
+#include "player/scene/Scene.h"
 #include "shared/catalogue/ProductCatalogue.h"
 
 namespace {
@@ -51,22 +52,21 @@ SEngineParams MakeEngineParams(const SRunChoice& choice) {
 }
 
 int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& choice) {
-  (void)choice;  // the scene's screensaver and silent flags come from it
+  CScene scene;
   try {
     engine.Initialise(params);
-    // The hearth scene is created here, with IsScreensaverRun and IsSilentRun
-    // of the mode.
+    scene.Create(&engine, IsScreensaverRun(choice.mode), IsSilentRun(choice.mode));
     COpenGLWindow& window = *engine.GetWindow();
     do {
       if (!window.DispatchEvent() && engine.WaitForFrame()) {
         engine.Frame();
-        // The scene's per-frame update runs here.
+        scene.UpdateClock();
       }
     } while (!engine.IsExitRequested());
-    // The scene is destroyed here, before the engine.
+    scene.Destroy();
     engine.Shutdown();
   } catch (const SFatalErrorExceptionStruct& error) {
-    // The scene is destroyed here, before the engine.
+    scene.Destroy();
     try {
       engine.Shutdown();
     } catch (const SFatalErrorExceptionStruct&) {

@@ -66,7 +66,11 @@ const std::vector<std::string> kSavedVariables = {"v_resolutin",
                                                   "r_max_fps",
                                                   "r_pause_covered",
                                                   "s_pause_music_fullscreen",
-                                                  "v_span_monitors"};
+                                                  "v_span_monitors",
+                                                  "g_mute",
+                                                  "g_play_original_soundtrack",
+                                                  "g_user_soundtrack_path",
+                                                  "g_screensaver_exist_on"};
 
 std::string DefaultRecord() {
   std::string bytes(264, '\0');
@@ -216,8 +220,9 @@ TEST_F(ProgramRunTest, FatalErrorShutsDownThenShowsTheText) {
   EXPECT_TRUE(InOrder(Log(), {"!!! Program Aborting: Failed to register the window class !!!",
                               "OpenGL window destroying:", "Log end"}));
   EXPECT_EQ(Log().find("Exiting..."), std::string::npos);
+  // The scene, whose variables follow the engine's, was never created.
   const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
-  EXPECT_EQ(Names(ini), kSavedVariables);
+  EXPECT_EQ(Names(ini), std::vector<std::string>(kSavedVariables.begin(), kSavedVariables.end() - 4));
   EXPECT_NE(ini.find("\nv_bpp 16\n"), std::string::npos);
 }
 
