@@ -1,0 +1,112 @@
+// The X11 input devices against an X server of the test's own (Xvfb), which
+// xdotool drives: keys held down anywhere on the desktop, the pointer's
+// movement and its buttons, read while no window of the program exists.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "os/x11/X11Input.h"
+#include "tests/os/OsTestSupport.h"
+
+namespace {
+
+// A private X server on a free display number, stopped at the end.
+class CPrivateServer {
+ public:
+  CPrivateServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof buffer) - 1) {
+      const ssize_t n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
+      if (n <= 0) break;
+      got += n;
+      if (std::strchr(buffer, '\n')) break;
+    }
+    close(fds[0]);
+    if (got > 0) m_display = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+  }
+  ~CPrivateServer() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+bool Xdotool(const std::string& display, const std::string& arguments) {
+  const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(X11Input, ReadsHeldKeysPointerMovementAndButtons) {
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  CPrivateServer server;
+  ASSERT_FALSE(server.Display().empty());
+  ostest::ScopedEnv display("DISPLAY", server.Display().c_str());
+
+  os::IInputDevices& devices = os::x11::InputDevices();
+  ASSERT_TRUE(devices.Open());
+  EXPECT_STREQ(devices.GetName(), "X11");
+
+  struct Case {
+    const char* key;  // xdotool's name of the key
+    uint8_t scanCode;
+  };
+  const Case cases[] = {{"Escape", 0x01}, {"Return", 0x1C}, {"a", 0x1E},
+                        {"Up", 0xC8},     {"KP_Add", 0x4E}, {"F10", 0x44}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(Xdotool(server.Display(), std::string("keydown ") + c.key));
+    uint8_t keys[256] = {};
+    ASSERT_TRUE(devices.ReadKeyboard(keys));
+    EXPECT_EQ(keys[c.scanCode], 0x80);
+    int down = 0;
+    for (uint8_t k : keys) down += k ? 1 : 0;
+    EXPECT_EQ(down, 1) << (down > 1 ? "more keys down" : "");
+    for (int i = 0; i < 256; ++i)
+      if (keys[i] && i != c.scanCode) ADD_FAILURE() << "also down: " << i;
+    ASSERT_TRUE(Xdotool(server.Display(), std::string("keyup ") + c.key));
+    std::memset(keys, 0, sizeof keys);
+    ASSERT_TRUE(devices.ReadKeyboard(keys));
+    EXPECT_EQ(keys[c.scanCode], 0);
+  }
+
+  os::SMouseState mouse{};
+  ASSERT_TRUE(Xdotool(server.Display(), "mousemove 100 100"));
+  ASSERT_TRUE(devices.ReadMouse(mouse));  // the movement counts from here
+  ASSERT_TRUE(Xdotool(server.Display(), "mousemove 130 90 mousedown 3"));
+  ASSERT_TRUE(devices.ReadMouse(mouse));
+  EXPECT_EQ(mouse.x, 30);
+  EXPECT_EQ(mouse.y, -10);
+  EXPECT_EQ(mouse.buttons[0], 0);
+  EXPECT_EQ(mouse.buttons[1], 0x80);  // X button 3 is the right button, MOUSE2
+  ASSERT_TRUE(Xdotool(server.Display(), "mouseup 3"));
+  ASSERT_TRUE(devices.ReadMouse(mouse));
+  EXPECT_EQ(mouse.x, 0);
+  EXPECT_EQ(mouse.buttons[1], 0);
+  devices.Close();
+}
+
+}  // namespace
