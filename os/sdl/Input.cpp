@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "os/sdl/SdlInput.h"
 #include "os/x11/X11Input.h"
 
 namespace os {
@@ -122,6 +123,16 @@ class CPlatformInput final : public IInputDevices {
 IInputDevices* g_installed = nullptr;
 
 }  // namespace
+
+namespace sdl {
+
+uint8_t ScanCodeOfSdlScancode(int sdlScancode) {
+  for (const SScanCodeRow& row : kScanCodes)
+    if (row.sdl == sdlScancode) return row.scanCode;
+  return 0;
+}
+
+}  // namespace sdl
 
 void InstallInputDevices(IInputDevices* devices) {
   g_installed = devices;

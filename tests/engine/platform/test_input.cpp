@@ -10,6 +10,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/platform/InputManager.h"
 #include "os/fake/FakeInput.h"
+#include "os/sdl/SdlInput.h"
 #include "os/x11/X11Input.h"
 #include "tests/engine/platform/WindowFixture.h"
 
@@ -48,14 +49,17 @@ TEST(KeyNames, TableRowsAndLookUp) {
   EXPECT_EQ(GetKeyIndex(nullptr), -1);
 }
 
-TEST(KeyNames, EveryKeyOfTheTableHasAnX11KeyName) {
+TEST(KeyNames, EveryKeyOfTheTableHasAnX11KeyNameAndAnSdlScancode) {
   int count = 0;
   const os::x11::SKeyNameCode* rows = os::x11::KeyNameCodes(count);
   std::set<int> reached;
   for (int i = 0; i < count; ++i) reached.insert(rows[i].scanCode);
+  std::set<int> reachedBySdl;
+  for (int code = 0; code < 512; ++code) reachedBySdl.insert(os::sdl::ScanCodeOfSdlScancode(code));
   for (const SKeyName& key : g_keyNames)
     if (key.index < kMouseStateIndex) {
       EXPECT_TRUE(reached.count(key.index)) << key.name;
+      EXPECT_TRUE(reachedBySdl.count(key.index)) << key.name;
     }
 
   // Key names are at most four characters and need not be terminated.

@@ -1,6 +1,7 @@
 // The X11 input devices against an X server of the test's own (Xvfb), which
 // xdotool drives: keys held down anywhere on the desktop, the pointer's
-// movement and its buttons, read while no window of the program exists.
+// movement and its buttons, read while no window of the program exists; and
+// SDL standing in where there is no X display.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -107,6 +108,19 @@ TEST(X11Input, ReadsHeldKeysPointerMovementAndButtons) {
   EXPECT_EQ(mouse.x, 0);
   EXPECT_EQ(mouse.buttons[1], 0);
   devices.Close();
+}
+
+TEST(PlatformInput, WithoutAnXDisplaySdlStandsIn) {
+  ostest::ScopedEnv display("DISPLAY", nullptr);
+  os::IInputDevices& devices = os::ActiveInputDevices();
+  ASSERT_TRUE(devices.Open());
+  EXPECT_STREQ(devices.GetName(), "SDL");
+  uint8_t keys[256] = {};
+  os::SMouseState mouse{};
+  EXPECT_TRUE(devices.ReadKeyboard(keys));
+  EXPECT_TRUE(devices.ReadMouse(mouse));
+  devices.Close();
+  EXPECT_STREQ(devices.GetName(), "none");
 }
 
 }  // namespace
