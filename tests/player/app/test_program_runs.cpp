@@ -129,6 +129,15 @@ class ProgramRunTest : public ::testing::Test {
     return run.Wait(kRunSeconds);
   }
 
+  // Frames run once the OpenGL subsystem has been set up.
+  bool WaitForFrames() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Log().find("...Maximal texture size: ") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Log().find("...Maximal texture size: ") != std::string::npos;
+  }
+
   std::string Stderr() const { return dir_ / "stderr.txt"; }
   std::string InTheme(const char* name) const { return theme_ + "/" + name; }
   std::string Log() const { return ReadWholeFile(InTheme("Emberlyn.html")); }
@@ -187,12 +196,7 @@ TEST_F(ProgramRunTest, SigtermEndsARunWithACompleteLog) {
 
   CProgramRun run;
   ASSERT_TRUE(run.Start(program_, {"/w"}, Environment(true), dir_.Str(), Stderr()));
-  // Frames run once the OpenGL subsystem has been set up.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Log().find("...Maximal texture size: ") == std::string::npos &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(Log().find("...Maximal texture size: "), std::string::npos) << ReadWholeFile(Stderr());
+  ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(run.Signal(SIGTERM));
   EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
@@ -202,6 +206,37 @@ TEST_F(ProgramRunTest, SigtermEndsARunWithACompleteLog) {
   const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
   EXPECT_EQ(Names(ini), kSavedVariables);
   EXPECT_NE(ini.find("\nv_vsync 0\n"), std::string::npos);
+}
+
+// The theme's content is missing: every file is reported once, the stand-ins
+// are drawn, and the run goes on for many frames until it is ended.
+TEST_F(ProgramRunTest, MissingContentIsReportedOnceAndTheRunGoesOn) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "v_vsync 0\n");
+  CProgramRun::Changes changes = Environment(true);
+  changes["EMBERLYN_LOCAL_TIME"] = "15:42:30";
+
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/w"}, changes, dir_.Str(), Stderr()));
+  ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  const std::string log = Log();
+  for (const char* file : {"Models\\room.mlf", "Models\\chair.mlf", "Models\\shadows.mlf", "Models\\fire.mlf",
+                           "Models\\clock_arrow_hour.MLF", "Models\\clock_arrow_minute.MLF",
+                           "Particle Systems\\sparkles.psf", "Particle Systems\\flame.psf"}) {
+    const std::string line = std::string("Failed to open Data\\") + file + " file!";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << line;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line;
+  }
+  EXPECT_TRUE(
+      InOrder(log, {"Initialization of DirectInput devices...", "Failed to open Data\\Models\\room.mlf",
+                    "DirectInput devices destroying:", "Log end"}));
+  EXPECT_EQ(log.find("HH:MM:SS"), std::string::npos);
 }
 
 // A fatal error (here: no video driver can start) shuts down in order and
