@@ -5,7 +5,8 @@
 #   scripts/install-theme.sh DESTDIR [BUILD_DIR]
 #
 # DESTDIR becomes the theme folder: the program, and the pack files of
-# resources/pack*.pak when there are any. BUILD_DIR (default build/release)
+# resources/pack*.pak when there are any. The help pages of the settings
+# dialogs go to the shared folder's Help. BUILD_DIR (default build/release)
 # holds the built Emberlyn and ovtool. The catalogue is
 # $TAVRIN_SYSTEM_DIR/Tavrin/DataBase/products.dat, TAVRIN_SYSTEM_DIR defaulting
 # to the XDG data home. An Emberlyn record already there is kept.
@@ -33,6 +34,11 @@ done
 
 system_dir=${TAVRIN_SYSTEM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}}
 catalogue="$system_dir/Tavrin/DataBase/products.dat"
+
+# The help pages the settings dialogs open, in the shared Help folder.
+help="$system_dir/Tavrin/Help"
+mkdir -p "$help"
+install -m 0644 "$root"/resources/help/*.html "$root"/resources/help/*.css "$help/"
 product_id=${EMBERLYN_PRODUCT_ID:-1}
 
 # The player only asks whether a kind-1 record named Emberlyn is there; one

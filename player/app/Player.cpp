@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kMissingRecordText = "Error code: 91! Please, reinstall product.";
-constexpr const char* kNoDialogText = "The settings dialog is not available yet.";
 constexpr const char* kBadPreviewText =
     "The switch /p needs the id of the window to draw into, for example /p 0x1a00004.";
 
@@ -78,13 +77,23 @@ int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& cho
   return kExitDone;
 }
 
-int RunPlayer(int argc, const char* const* argv) {
+int RunPlayer(int argc, const char* const* argv, const SSettingsDialogHost& dialogs) {
   const std::string commandLine = JoinArguments(argc, argv);
 
   // 1-2. The theme must be installed; nothing else starts otherwise.
   if (!IsThemeInstalled()) {
     os::ShowMessageBox("Error", kMissingRecordText, os::EMessageBoxKind::Error);
     return kExitDone;
+  }
+  // The mode depends on nothing read below, so a settings dialog that cannot
+  // be shown ends the start before anything is written.
+  const SRunChoice choice = ChooseRunMode(commandLine.c_str());
+  if (choice.valid && !IsRunningMode(choice.mode)) {
+    std::string reason;
+    if (!dialogs.canShow(reason)) {
+      std::fprintf(stderr, "%s: cannot show the settings dialog: %s\n", kProductName, reason.c_str());
+      return kExitNoDisplay;
+    }
   }
   // 3. The theme's own settings (written with the defaults on a first start).
   ReadSettings();
@@ -94,15 +103,18 @@ int RunPlayer(int argc, const char* const* argv) {
   // 6. The resolution names the screensaver settings index.
   FillResolutionNames(g_resolutionNames);
 
-  // 7. The mode.
-  const SRunChoice choice = ChooseRunMode(commandLine.c_str());
+  // 7. The mode (chosen above).
   if (!choice.valid) {
     os::ShowMessageBox(kProductName, kBadPreviewText, os::EMessageBoxKind::Error);
     return kExitCommandLine;
   }
   // 8. The settings dialogs.
-  if (!IsRunningMode(choice.mode)) {
-    os::ShowMessageBox(kProductName, kNoDialogText, os::EMessageBoxKind::Information);
+  if (choice.mode == RunMode::WallpaperSettings) {
+    dialogs.runWallpaper(g_wallpaperSettings, SSettingsFiles::ForProgram());
+    return kExitDone;
+  }
+  if (choice.mode == RunMode::ScreensaverSettings) {
+    dialogs.runScreensaver(g_screensaverSettings, g_resolutionNames, SSettingsFiles::ForProgram());
     return kExitDone;
   }
   if (choice.mode == RunMode::Preview) HandOverPreviewWindow(choice.previewWindow);

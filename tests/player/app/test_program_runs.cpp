@@ -115,6 +115,9 @@ class ProgramRunTest : public ::testing::Test {
         // runs, so they cannot be told from ours by name: a drawing program
         // runs without the leak check (the unit tests keep it).
         {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"},
+        // The dialogs open on the display given here, never on a platform
+        // the test command chose for the unit tests.
+        {"QT_QPA_PLATFORM", std::nullopt},
     };
     if (!display) {
       changes["DISPLAY"] = std::nullopt;
@@ -262,7 +265,7 @@ TEST_F(ProgramRunTest, FatalErrorShutsDownThenShowsTheText) {
 }
 
 // Starts that never reach the engine: the missing record, the settings
-// dialogs that are still to come, and a /p without its window.
+// dialogs with no display to show them on, and a /p without its window.
 TEST_F(ProgramRunTest, StartsWithoutTheEngine) {
   struct Case {
     const char* what;
@@ -271,16 +274,16 @@ TEST_F(ProgramRunTest, StartsWithoutTheEngine) {
     std::vector<std::string> args;
     const char* text;
     int exitCode;
-    bool settingsRead;  // the first start writes both settings files
+    bool settingsRead;  // the first start writes both settings files; a dialog that cannot show writes none
   };
   const char* k91 = "Error code: 91! Please, reinstall product.";
-  const char* kNoDialog = "The settings dialog is not available yet.";
+  const char* kNoDialog = "Emberlyn: cannot show the settings dialog: no display (DISPLAY is not set)";
   const Case cases[] = {
       {"no catalogue", {}, false, {"/s"}, k91, 0, false},
       {"record of the screensaver kind", {{0, "Emberlyn"}}, true, {"/s"}, k91, 0, false},
       {"other products only", {{1, "Emberlyne"}, {1, "Cindral"}}, true, {"/s"}, k91, 0, false},
-      {"no switch", {{1, "EMBERLYN"}}, true, {}, kNoDialog, 0, true},
-      {"/c with a window number", {{1, "Emberlyn"}}, true, {"/c:1234"}, kNoDialog, 0, true},
+      {"no switch", {{1, "EMBERLYN"}}, true, {}, kNoDialog, 1, false},
+      {"/c with a window number", {{1, "Emberlyn"}}, true, {"/c:1234"}, kNoDialog, 1, false},
       {"/p without a window", {{1, "Emberlyn"}}, true, {"/p"}, "/p needs the id of the window", 2, true},
   };
   for (const Case& c : cases) {
@@ -313,6 +316,40 @@ TEST_F(ProgramRunTest, StartsWithoutTheEngine) {
       EXPECT_FALSE(fs::exists(InTheme("Emberlyn.ini")));
     }
   }
+}
+
+// The wallpaper settings dialog on the display: Return presses OK, the
+// default button, which writes both files from what the dialog shows (the
+// stored path names no file, so it is stored empty).
+TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  std::string record(264, '\0');
+  record[0] = 1;  // mute
+  const std::string gone = "/no/such/folder/song.mp3";
+  record.replace(8, gone.size(), gone);
+  WriteWholeFile(InTheme("Emberlyn.dat"), record);
+  WriteWholeFile(InTheme("Emberlyn.ini"), "v_bpp 16\n");
+
+  CProgramRun player;
+  ASSERT_TRUE(player.Start(program_, {"/c"}, Environment(true), dir_.Str(), Stderr()));
+  // Return is sent to the dialog's window as soon as it shows. Only the key's
+  // press: the dialog closes on it, and a release sent after it would find
+  // the window gone.
+  CProgramRun xdotool;
+  ASSERT_TRUE(xdotool.Start("/usr/bin/xdotool",
+                            {"search", "--sync", "--onlyvisible", "--name", "^Wallpaper settings$", "keydown",
+                             "--window", "%1", "Return"},
+                            Environment(true), dir_.Str(), dir_ / "xdotool.txt"));
+  EXPECT_EQ(xdotool.Wait(30), 0) << ReadWholeFile(dir_ / "xdotool.txt");
+  EXPECT_EQ(player.Wait(30), 0) << ReadWholeFile(Stderr());
+
+  std::string expected(264, '\0');
+  expected[0] = 1;
+  EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.dat")), expected);
+  EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.ini")),
+            "g_mute 1\ng_play_original_soundtrack 0\ng_user_soundtrack_path \n");
+  EXPECT_FALSE(fs::exists(InTheme("Emberlyn.html")));
 }
 
 }  // namespace

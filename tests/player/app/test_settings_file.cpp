@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/app/SettingsFile.h"
+#include "tests/support/RecordBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -14,18 +15,6 @@ class SettingsFileTest : public ::testing::Test {
   SSettingsFiles Files() const { return SSettingsFiles{dir_ / "Emberlyn.dat", dir_ / "Emberlyn.ini"}; }
   CTempDir dir_;
 };
-
-std::string Int32(int32_t v) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::string Path256(const std::string& path) {
-  std::string bytes = path;
-  bytes.resize(256, '\0');
-  return bytes;
-}
 
 TEST_F(SettingsFileTest, FirstStartWritesDefaultsToBothFiles) {
   SWallpaperSettings settings{};

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Makes the pictures around the settings dialogs from the built programs:
+#
+#   scripts/dialog-screenshots.sh [bitmap|dialogs|all]     (default all)
+#
+# bitmap:  the theme's picture in the dialogs, resources/bitmaps/theme.png and
+#          theme@2x.png, cut from a frame of the running wallpaper
+#          ("Emberlyn /s") at the picture control's size for the reference
+#          dialog font (158x81 pixels) and at twice that size. The dialogs
+#          are then rebuilt with it.
+# dialogs: docs/screenshots/wallpaper-settings.png and
+#          screensaver-settings.png, each dialog with its title bar and frame
+#          on a desktop with a window manager.
+#
+# Everything runs on a virtual X server (xvfb-run) with software OpenGL. Needs
+# build/release (scripts/build.sh release); BUILD_DIR chooses another build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build/release}
+what=${1:-all}
+case "$what" in
+  bitmap | dialogs | all) ;;
+  *) echo "usage: $0 [bitmap|dialogs|all]" >&2; exit 2 ;;
+esac
+
+if [ -z "${OV_SCREENSHOT_INNER:-}" ]; then
+  export OV_SCREENSHOT_INNER=1 BUILD_DIR="$build"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$what"
+fi
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+export LIBGL_ALWAYS_SOFTWARE=1 TAVRIN_SYSTEM_DIR="$work/system" XDG_CACHE_HOME="$work/cache"
+unset QT_QPA_PLATFORM
+openbox --sm-disable >/dev/null 2>&1 &
+sleep 1
+
+# Waits for the window titled $1 to show; prints its id.
+wait_for_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+}
+
+make_bitmap() {
+  "$root/scripts/install-theme.sh" "$work/theme" "$build" >/dev/null
+  "$work/theme/Emberlyn" /s 2>/dev/null &
+  local player=$!
+  sleep "${EMBERLYN_SHOT_SECONDS:-6}"
+  import -window root "$work/frame.png"
+  kill -TERM "$player"
+  wait "$player" || true
+  # The middle of the frame in the control's proportions (105 by 50).
+  local height=$((1280 * 50 / 105))
+  convert "$work/frame.png" -gravity center -crop "1280x${height}+0+0" +repage "$work/cut.png"
+  mkdir -p "$root/resources/bitmaps"
+  convert "$work/cut.png" -filter Lanczos -resize '316x162!' -strip "$root/resources/bitmaps/theme@2x.png"
+  convert "$work/cut.png" -filter Lanczos -resize '158x81!' -strip "$root/resources/bitmaps/theme.png"
+  echo "Wrote resources/bitmaps/theme.png and theme@2x.png"
+  cmake --build "$build" -j6 --target Emberlyn preview_settings_dialog >/dev/null
+}
+
+shoot_dialog() {
+  local kind=$1 title=$2 out=$3
+  mkdir -p "$work/$kind"
+  "$build/tests/player/dialogs/preview_settings_dialog" "$kind" "$work/$kind" 2>/dev/null &
+  local dialog=$!
+  local id
+  id=$(wait_for_window "$title")
+  sleep 1
+  mkdir -p "$root/docs/screenshots"
+  import -frame -window "$id" -strip "$root/docs/screenshots/$out"
+  kill "$dialog"
+  wait "$dialog" || true
+  echo "Wrote docs/screenshots/$out"
+}
+
+if [ "$what" != dialogs ]; then make_bitmap; fi
+if [ "$what" != bitmap ]; then
+  cmake --build "$build" -j6 --target preview_settings_dialog >/dev/null
+  shoot_dialog wallpaper "Wallpaper settings" wallpaper-settings.png
+  shoot_dialog screensaver "Screensaver settings" screensaver-settings.png
+fi
