@@ -61,8 +61,8 @@ TEST_F(LaunchTest, ArgumentsArriveVerbatimAndNothingIsLeftToReap) {
 
 TEST_F(LaunchTest, TheStartDoesNotWaitForTheProgram) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(os::LaunchProgram({"sleep", "5"}));  // found on PATH
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_TRUE(os::LaunchProgram({"sleep", "3"}));  // found on PATH
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(NoChildLeft());
 }
 
