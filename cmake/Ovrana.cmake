@@ -14,7 +14,9 @@ if(OV_SANITIZE)
 endif()
 if(OV_FUZZ)
   # Every library is instrumented for coverage; only the fuzz targets get the driver.
-  target_compile_options(ov_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # Undefined behaviour ends the run like a crash, so that the fuzzer reports it.
+  target_compile_options(ov_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=all)
   target_link_options(ov_options INTERFACE -fsanitize=address,undefined)
 endif()
 

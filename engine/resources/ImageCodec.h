@@ -11,6 +11,10 @@ class CFileManager;
 
 namespace image_codec {
 
+// The longest side of a picture any reader decodes: larger ones than any
+// texture can hold are refused before their pixels are allocated.
+constexpr int32_t kMaxSide = 8192;
+
 bool OpenFile(CFile& file, CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
               const char* path, int mode, bool throwOnError);
 

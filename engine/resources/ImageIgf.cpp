@@ -41,15 +41,17 @@ bool LoadOVIGF(CMessageManager* messages, CMemoryManager* memory, CFileManager* 
     const int32_t height = GetInt32(header + 17);
     const int32_t bpp = GetInt32(header + 21);
     // The pixels the header promises must be in the file before any are
-    // allocated.
+    // allocated. Pixels are compared with what the file holds, so the size
+    // is never multiplied out before it is known to be small.
     const bool depthListed = bpp == 8 || bpp == 24 || bpp == 32;
-    const int64_t bytes =
-        depthListed && width > 0 && height > 0 ? static_cast<int64_t>(width) * height * (bpp / 8) : -1;
-    if (bytes <= 0 || bytes > file.GetSize() - kFullHeaderSize) {
+    const int64_t pixels = depthListed && width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
+    const int64_t held = depthListed ? (file.GetSize() - kFullHeaderSize) / (bpp / 8) : 0;
+    if (pixels <= 0 || pixels > held) {
       ReportBadFormat(messages, path);
       image.Clear();
       return false;
     }
+    const int64_t bytes = pixels * (bpp / 8);
     image.Allocate(messages, memory, width, height, bpp);
     file.Read(image.GetPixels(), static_cast<int32_t>(bytes));
     return true;

@@ -21,8 +21,11 @@
 
 namespace {
 
-// The longest side of a JPEG picture the engine decodes.
-constexpr JDIMENSION kMaxJpegSide = 8192;
+constexpr JDIMENSION kMaxJpegSide = image_codec::kMaxSide;
+// The most scans a JPEG file may hold. A progressive file of any real encoder
+// has about a dozen; a file of thousands of empty scans would keep the decoder
+// busy for minutes, since every scan passes over the whole picture.
+constexpr int kMaxJpegScans = 100;
 
 constexpr int kSourceBufferSize = 4096;
 constexpr int kScanlinesPerRead = 8;
@@ -94,13 +97,23 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+// Called by the decoder before every step of its input; a file past the scan
+// limit ends the decoding as libjpeg's own errors do.
+void LimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+    (*cinfo->err->error_exit)(cinfo);
+}
+
 // Drives the decompressor into the image, top row first; false for a file
 // that is no JPEG this engine reads. libjpeg's errors jump back here. Nothing in this
 // frame needs a destructor, so the jump skips none.
-bool Decode(jpeg_decompress_struct* cinfo, SJpegError* error, SFileSource* source, CMessageManager* messages,
-            CMemoryManager* memory, CImage* image) {
+bool Decode(jpeg_decompress_struct* cinfo, SJpegError* error, SFileSource* source,
+            jpeg_progress_mgr* progress, CMessageManager* messages, CMemoryManager* memory, CImage* image) {
   if (setjmp(error->jump)) return false;
   jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+  progress->progress_monitor = LimitScans;
+  cinfo->progress = progress;
   source->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kSourceBufferSize));
   source->pub.init_source = InitSource;
@@ -182,9 +195,11 @@ bool LoadJPEG(CMessageManager* messages, CMemoryManager* memory, CFileManager* f
   SFileSource source;
   std::memset(&source, 0, sizeof(source));
   source.file = &file;
+  jpeg_progress_mgr progress;
+  std::memset(&progress, 0, sizeof(progress));
   bool decoded;
   try {
-    decoded = Decode(&cinfo, &error, &source, messages, memory, &image);
+    decoded = Decode(&cinfo, &error, &source, &progress, messages, memory, &image);
   } catch (...) {
     // Out of memory is fatal; the decompressor is given back on the way out.
     jpeg_destroy_decompress(&cinfo);

@@ -123,7 +123,7 @@ bool LoadTGA(CMessageManager* messages, CMemoryManager* memory, CFileManager* fi
     const int32_t height = GetUInt16(header + 14);
     const int sourceBpp = header[16];
     const uint8_t descriptor = header[17];
-    if (!IsKnownImageType(imageType) || width == 0 || height == 0 ||
+    if (!IsKnownImageType(imageType) || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         (sourceBpp != 8 && sourceBpp != 16 && sourceBpp != 24 && sourceBpp != 32))
       return Refuse(messages, path, image);
 

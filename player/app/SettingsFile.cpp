@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "os/AtomicFile.h"
+#include "os/InputFile.h"
 #include "os/Paths.h"
 
 char g_resolutionNames[kResolutionCount][256] = {};
@@ -16,6 +17,11 @@ namespace {
 
 constexpr const char* kResolutionNames[kResolutionCount] = {
     "320x240", "400x300", "512x384", "640x480", "800x600", "1024x768", "1280x1024", "1600x1200", "2048x1536"};
+
+// The configuration lines of the wallpaper record, in the order written.
+constexpr const char* kWallpaperLines[] = {"g_mute", "g_play_original_soundtrack", "g_user_soundtrack_path"};
+// A configuration file is a few hundred bytes; anything far larger is not one.
+constexpr size_t kMaxConfigurationBytes = 1 << 20;
 
 // A path is written into a configuration line only when it cannot end that
 // line early: one holding a line feed or any other control character would
@@ -75,6 +81,64 @@ bool CommitConfiguration(os::CAtomicFile& file) {
   return false;
 }
 
+void WriteWallpaperLines(os::CAtomicFile& file, const SWallpaperSettings& settings) {
+  WriteLine(file, "%s %d\n", kWallpaperLines[0], settings.mute);
+  WriteLine(file, "%s %d\n", kWallpaperLines[1], settings.playOriginal);
+  WriteLine(file, "%s %s\n", kWallpaperLines[2], PathForLine(settings.userSoundtrackPath));
+}
+
+bool EqualIgnoringCase(const std::string& a, const char* b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+// True when the line sets one of the wallpaper record's own variables.
+bool IsWallpaperLine(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const size_t end = line.find_first_of(" \t\r", start);
+  const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (const char* name : kWallpaperLines)
+    if (EqualIgnoringCase(word, name)) return true;
+  return false;
+}
+
+// The record is written anew, and in the configuration file only the record's
+// own lines are set again: the engine's variables (video, mouse, renderer) the
+// user chose stay as they were. A configuration file that exists but cannot be
+// read is left alone.
+bool RepairSettings(const SWallpaperSettings& settings, const SSettingsFiles& files) {
+  if (!WriteRecord(files.record, &settings, sizeof settings)) return false;
+  std::string kept;
+  if (os::PathExists(files.configuration)) {
+    std::FILE* old = os::OpenInputFile(files.configuration);
+    if (!old) return false;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while (text.size() <= kMaxConfigurationBytes && (n = std::fread(chunk, 1, sizeof chunk, old)) > 0)
+      text.append(chunk, n);
+    const bool readWhole = !std::ferror(old) && text.size() <= kMaxConfigurationBytes;
+    std::fclose(old);
+    if (!readWhole) return false;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      if (!IsWallpaperLine(line)) kept += line + "\n";
+      start = end + 1;
+    }
+  }
+  os::CAtomicFile file;
+  if (!OpenConfiguration(file, files.configuration)) return false;
+  file.Write(kept.data(), kept.size());
+  WriteWallpaperLines(file, settings);
+  return CommitConfiguration(file);
+}
+
 }  // namespace
 
 void FillResolutionNames(char (&names)[kResolutionCount][256]) {
@@ -87,7 +151,7 @@ SSettingsFiles SSettingsFiles::ForProgram() {
 }
 
 bool ReadSettings(SWallpaperSettings& settings, const SSettingsFiles& files) {
-  std::FILE* file = std::fopen(files.record.c_str(), "rb");
+  std::FILE* file = os::OpenInputFile(files.record);
   if (file) {
     SWallpaperSettings read{};
     const size_t count = std::fread(&read, 1, sizeof read, file);
@@ -103,7 +167,7 @@ bool ReadSettings(SWallpaperSettings& settings, const SSettingsFiles& files) {
   settings = SWallpaperSettings{};
   settings.mute = 0;
   settings.playOriginal = 1;
-  WriteWallpaperSettings(settings, files);
+  RepairSettings(settings, files);
   return false;
 }
 
@@ -111,9 +175,7 @@ bool WriteWallpaperSettings(const SWallpaperSettings& settings, const SSettingsF
   if (!WriteRecord(files.record, &settings, sizeof settings)) return false;
   os::CAtomicFile file;
   if (!OpenConfiguration(file, files.configuration)) return false;
-  WriteLine(file, "g_mute %d\n", settings.mute);
-  WriteLine(file, "g_play_original_soundtrack %d\n", settings.playOriginal);
-  WriteLine(file, "g_user_soundtrack_path %s\n", PathForLine(settings.userSoundtrackPath));
+  WriteWallpaperLines(file, settings);
   return CommitConfiguration(file);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "os/InputFile.h"
 #include "os/Paths.h"
 
 namespace {
@@ -143,7 +144,7 @@ bool CFileCore::OpenWith(IFileHost* host, const char* name, int mode, bool throw
       return true;
     }
     FormatMessage(message, "Failed to open %s file", m_name);
-    m_stream = std::fopen(os::NativePath(path).c_str(), "rb");
+    m_stream = os::OpenInputFile(os::NativePath(path));
     if (!m_stream) return Fail(message);
     // The size is an int32: a file of 2 GiB or more cannot be read.
     long end = -1;

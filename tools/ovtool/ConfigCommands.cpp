@@ -11,6 +11,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
+#include "os/InputFile.h"
 #include "tools/ovtool/Subcommand.h"
 
 namespace {
@@ -28,10 +29,11 @@ int PrintConfig(const char* fileArgument) {
   if (native.find('\\') != std::string::npos)
     return ToolError(fileArgument,
                      "the path holds a backslash, which the engine takes for a folder separator");
-  if (std::FILE* probe = std::fopen(native.c_str(), "rb"))
+  std::string reason;
+  if (std::FILE* probe = os::OpenInputFile(native, &reason))
     std::fclose(probe);
   else
-    return ToolError(fileArgument, "cannot be read");
+    return ToolError(fileArgument, reason.c_str());
 
   CMessageManager messages;
   CMemoryManager memory;

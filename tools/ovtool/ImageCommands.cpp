@@ -8,6 +8,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/resources/Image.h"
+#include "os/InputFile.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -71,7 +72,7 @@ int InspectIgf(const char* argument) {
   unsigned char header[25];
   size_t got = 0;
   long fileSize = -1;
-  if (std::FILE* f = std::fopen(argument, "rb")) {
+  if (std::FILE* f = os::OpenInputFile(argument)) {
     got = std::fread(header, 1, sizeof(header), f);
     if (std::fseek(f, 0, SEEK_END) == 0) fileSize = std::ftell(f);
     std::fclose(f);

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "engine/resources/SurfaceWriter.h"
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelWriter.h"
+#include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/TextWords.h"
@@ -118,8 +119,9 @@ std::string MapFileName(const std::string& rest) {
 
 // The materials of an .mtl file: each name with its texture's engine name.
 bool ReadMaterialLibrary(const fs::path& path, std::map<std::string, std::string>& textures) {
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text, reason;
+  if (!ReadInputText(path.string(), text, reason)) return false;
+  std::istringstream in(text);
   std::string line;
   std::string current;
   while (std::getline(in, line)) {
@@ -163,11 +165,9 @@ bool ResolveIndex(const std::string& word, size_t count, uint32_t& index) {
 constexpr uint32_t kNoTexCoord = 0xFFFFFFFFu;
 
 bool ReadObj(const std::string& argument, SObjMesh& mesh, std::string& error) {
-  std::ifstream in(argument);
-  if (!in) {
-    error = "cannot be opened";
-    return false;
-  }
+  std::string text;
+  if (!ReadInputText(argument, text, error)) return false;
+  std::istringstream in(text);
   const fs::path folder = fs::path(argument).parent_path();
   size_t current = SIZE_MAX;  // material of the faces that follow
   auto selectMaterial = [&](const std::string& name) {
@@ -383,18 +383,6 @@ int RunModel(int argc, char** argv) {
 
 // ---------------------------------------------------------------- inspecting OVMLF files
 
-bool ReadAllBytes(const char* path, std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bytes.clear();
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 uint32_t U32At(const std::vector<unsigned char>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
          (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -437,7 +425,8 @@ void PrintStoredFields(const std::vector<unsigned char>& bytes) {
 
 int InspectMlf(const char* argument) {
   std::vector<unsigned char> bytes;
-  if (!ReadAllBytes(argument, bytes)) return ToolError(argument, "cannot be opened");
+  std::string reason;
+  if (!ReadInputBytes(argument, bytes, reason)) return ToolError(argument, reason.c_str());
   PrintStoredFields(bytes);
 
   try {

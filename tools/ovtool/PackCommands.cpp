@@ -13,6 +13,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/resources/PackFile.h"
 #include "engine/resources/PackWriter.h"
+#include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
 
@@ -41,21 +42,6 @@ const char kUsage[] =
     "                                     relative to DIR, with backslashes, in sorted order\n"
     "  ovtool pack list FILE.pak          one line per entry: size in bytes, a tab, the name\n"
     "  ovtool pack extract FILE.pak DIR   writes every entry below DIR\n";
-
-bool ReadWholeFile(const fs::path& path, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
-    out.insert(out.end(), chunk, chunk + n);
-    if (out.size() > static_cast<size_t>(INT32_MAX)) break;
-  }
-  const bool ok = !std::ferror(f) && out.size() <= static_cast<size_t>(INT32_MAX);
-  std::fclose(f);
-  return ok;
-}
 
 int Create(const char* outArgument, const char* dirArgument) {
   std::error_code ec;
@@ -89,7 +75,8 @@ int Create(const char* outArgument, const char* dirArgument) {
   CPackWriter writer;
   std::vector<unsigned char> data;
   for (const SSource& s : sources) {
-    if (!ReadWholeFile(s.path, data)) return ToolError(s.path.c_str(), "cannot be read");
+    std::string reason;
+    if (!ReadInputBytes(s.path.string(), data, reason)) return ToolError(s.path.c_str(), reason.c_str());
     writer.Add(s.name, data.data(), data.size());
   }
   std::string error;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/resources/PackFile.h"
+#include "os/InputFile.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/PackCommands.h"
 #include "tools/ovtool/Subcommand.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The plain header: size field, magic and version, as stored (not inverted).
 bool PrintHeader(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = os::OpenInputFile(path);
   if (!f) return false;
   unsigned char header[CPackFile::kHeaderSize] = {};
   const size_t got = std::fread(header, 1, sizeof header, f);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "engine/resources/Texture.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ParticleWriter.h"
+#include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/TextWords.h"
@@ -363,8 +364,9 @@ bool SurfacePathOf(const std::string& out, std::string& surface) {
 int FromText(const char* outArgument, const char* inArgument) {
   std::string surfacePath;
   if (!SurfacePathOf(outArgument, surfacePath)) return ToolError(outArgument, "the output must end in .psf");
-  std::ifstream in(inArgument, std::ios::binary);
-  if (!in) return ToolError(inArgument, "cannot be opened");
+  std::string text, reason;
+  if (!ReadInputText(inArgument, text, reason)) return ToolError(inArgument, reason.c_str());
+  std::istringstream in(text);
   SDescription description;
   SLineError error{0, ""};
   CDescriptionReader reader;
@@ -526,16 +528,10 @@ void PrintStoredFields(const std::vector<unsigned char>& bytes) {
     std::printf("(%zu bytes follow the last emitter)\n", bytes.size() - r.Position());
 }
 
-bool ReadAllBytes(const char* path, std::vector<unsigned char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 int InspectPsf(const char* argument) {
   std::vector<unsigned char> bytes;
-  if (!ReadAllBytes(argument, bytes)) return ToolError(argument, "cannot be opened");
+  std::string reason;
+  if (!ReadInputBytes(argument, bytes, reason)) return ToolError(argument, reason.c_str());
   PrintStoredFields(bytes);
 
   try {

@@ -11,6 +11,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/Surface.h"
+#include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -118,12 +119,8 @@ bool ReadLayer(CReader& reader, SSurfaceLayer& layer) {
 
 int InspectSrf(const char* argument) {
   std::vector<unsigned char> bytes;
-  std::FILE* f = std::fopen(argument, "rb");
-  if (!f) return ToolError(argument, "cannot be opened");
-  unsigned char chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;)
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
+  std::string reason;
+  if (!ReadInputBytes(argument, bytes, reason)) return ToolError(argument, reason.c_str());
 
   CReader reader(bytes);
   int32_t size = 0, version = 0, count = 0;

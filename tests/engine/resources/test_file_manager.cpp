@@ -1,5 +1,7 @@
 // The file manager and its pack files: lookup order, names, damaged packs and
 // the log lines of start-up.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <random>
 
@@ -146,6 +148,21 @@ TEST_F(FileManagerTest, DamagedPacksAreRefusedOnOneLineAndTheRestStillServe) {
   EXPECT_EQ(Contents("Data\\b.txt"), "beta");
   files.Shutdown();
   ExpectPoolAllFree();
+}
+
+TEST_F(FileManagerTest, APackThatIsNoRegularFileIsPassedOverWithoutWaiting) {
+  // Opening a pipe nobody writes to would wait forever; a folder is no pack either.
+  ASSERT_EQ(mkfifo((dir / "pack0.pak").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "pack1.pak");
+  WritePack(2, {{"Data\\a.txt", "from pack2"}});
+  Initialise();
+  EXPECT_FALSE(files.GetPack(0).IsLoaded());
+  EXPECT_FALSE(files.GetPack(1).IsLoaded());
+  EXPECT_EQ(Contents("Data\\a.txt"), "from pack2");
+  // Nor is such a name ever read as a loose file.
+  const std::string loose = dir / "pipe.txt";
+  ASSERT_EQ(mkfifo(loose.c_str(), 0600), 0);
+  EXPECT_EQ(Contents(loose.c_str()), "<not opened>");
 }
 
 TEST_F(FileManagerTest, EntriesOfEverySizeReadBackFromMemoryAndStreamedPacks) {

@@ -82,6 +82,7 @@ TEST_F(IgfTest, DamagedHeadersAreRefusedWithTheirError) {
       {"negative width", IgfBytes(-2, 1, 8, {0, 0}), bad},
       {"more pixels than the file holds", IgfBytes(2, 2, 24, Bytes(11, 0)), bad},
       {"65535 x 65535 in 26 bytes", IgfBytes(65535, 65535, 32, {0}), bad},
+      {"a size that overflows 64 bits", IgfBytes(0x7FFFFFFF, 0x7FFFFFFF, 32, {0}), bad},
       {"header cut short", IgfBytes(1, 1, 8, {0}).substr(0, 10),
        "Failed to read 13 bytes from \"" + Path() + "\" file"},
   };

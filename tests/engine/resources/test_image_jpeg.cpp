@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <random>
 
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
 #include "tests/engine/resources/ImageFixture.h"
 
 namespace {
@@ -145,6 +149,55 @@ TEST_F(JpegTest, DamagedFilesAreRefusedWithoutEndingTheProgram) {
   CImage image;
   EXPECT_FALSE(LoadJPEG(&messages, &memory, &files, (dir / "none.jpg").c_str(), image));
   EXPECT_EQ(LastError(), "Failed to open " + (dir / "none.jpg") + " file");
+  ExpectPoolAllFree();
+}
+
+// A progressive 16 x 16 grey picture, written by libjpeg itself, with its
+// first scan repeated `extra` more times: an endless file of cheap scans.
+std::string ProgressiveWithRepeatedScans(int extra) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr error{};
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = 16;
+  cinfo.image_height = 16;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  unsigned char row[16];
+  for (int x = 0; x < 16; ++x) row[x] = static_cast<unsigned char>(x * 16);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  const size_t first = bytes.find("\xFF\xDA");
+  const size_t second = bytes.find("\xFF\xDA", first + 2);
+  EXPECT_NE(second, std::string::npos);
+  if (second == std::string::npos) return bytes;
+  const std::string scan = bytes.substr(first, second - first);
+  std::string repeated;
+  for (int i = 0; i < extra; ++i) repeated += scan;
+  return bytes.insert(second, repeated);
+}
+
+TEST_F(JpegTest, AFileOfEndlessScansIsRefused) {
+  CImage image;
+  ASSERT_TRUE(Load(ProgressiveWithRepeatedScans(0), image));  // an ordinary progressive file
+  EXPECT_EQ(image.GetWidth(), 16);
+  ASSERT_TRUE(Load(ProgressiveWithRepeatedScans(20), image));  // a few scans too many still decode
+
+  EXPECT_FALSE(Load(ProgressiveWithRepeatedScans(2000), image));
+  EXPECT_EQ(LastError(), "Incorrect " + (dir / "picture.jpg") + " file format");
+  EXPECT_EQ(image.GetPixels(), nullptr);
   ExpectPoolAllFree();
 }
 

@@ -217,10 +217,21 @@ TEST_F(TgaTest, DamagedFilesAreRefusedWithTheirError) {
   palette.mapType = 1;
   palette.mapLength = 1000;
   palette.mapEntryBits = 24;
+  // Wider or taller than any texture, with every pixel in the file.
+  STga wide;
+  wide.width = 8193;
+  STga tallRle;
+  tallRle.type = 10;
+  tallRle.height = 8193;
+  Bytes tallPackets;
+  for (int left = 8193; left > 0; left -= 128)
+    tallPackets.insert(tallPackets.end(), {0x80 | ((left > 128 ? 128 : left) - 1), 1, 2, 3});
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
+      {"8193 x 1 with its pixels", TgaBytes(wide, {}, Bytes(8193 * 3, 7))},
+      {"1 x 8193 run-length with its pixels", TgaBytes(tallRle, {}, tallPackets)},
       {"65535 x 65535 in 30 bytes", TgaBytes(huge, {}, Bytes(12, 0))},
       {"65535 x 65535 run-length in 30 bytes", TgaBytes(hugeRle, {}, Bytes(12, 0xFF))},
       {"15 bits", TgaBytes(depth15, {}, {0, 0})},
@@ -240,8 +251,13 @@ TEST_F(TgaTest, DamagedFilesAreRefusedWithTheirError) {
     EXPECT_EQ(image.GetPixels(), nullptr);
     EXPECT_EQ(image.GetWidth(), 0);
   }
-  // Shorter than the header: the file's own read error.
+  // The longest side a texture can have is still read.
   CImage image;
+  STga widest;
+  widest.width = 8192;
+  EXPECT_TRUE(Load(TgaBytes(widest, {}, Bytes(8192 * 3, 7)), image));
+  EXPECT_EQ(image.GetWidth(), 8192);
+  // Shorter than the header: the file's own read error.
   EXPECT_FALSE(Load(std::string(10, '\0'), image));
   EXPECT_EQ(LastError(), "Failed to read 18 bytes from \"" + (dir / "picture.tga") + "\" file");
   EXPECT_FALSE(LoadTGA(&messages, &memory, &files, (dir / "none.tga").c_str(), image));

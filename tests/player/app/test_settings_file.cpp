@@ -78,6 +78,21 @@ TEST_F(SettingsFileTest, DamagedRecordsFallBackSafely) {
   }
 }
 
+TEST_F(SettingsFileTest, ADamagedRecordKeepsTheEnginesOwnLines) {
+  // The engine saved the user's choices at its last shutdown; only the record is damaged.
+  WriteWholeFile(Files().configuration,
+                 "v_resolutin 1024x768\nv_bpp 16\nG_MUTE 1\nc_mouse_sensitivity 2.5000\n"
+                 "g_user_soundtrack_path /old.mp3\nr_flicker 0");
+  WriteWholeFile(Files().record, Int32(1) + Int32(0));  // cut short
+  SWallpaperSettings settings{};
+  EXPECT_FALSE(ReadSettings(settings, Files()));
+  EXPECT_EQ(settings.playOriginal, 1);
+  EXPECT_EQ(ReadWholeFile(Files().record), Int32(0) + Int32(1) + Path256(""));
+  EXPECT_EQ(ReadWholeFile(Files().configuration),
+            "v_resolutin 1024x768\nv_bpp 16\nc_mouse_sensitivity 2.5000\nr_flicker 0\n"
+            "g_mute 0\ng_play_original_soundtrack 1\ng_user_soundtrack_path \n");
+}
+
 TEST_F(SettingsFileTest, WallpaperWriterNeverLetsThePathAddLines) {
   SWallpaperSettings settings{};
   settings.mute = 1;
