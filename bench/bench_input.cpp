@@ -3,7 +3,8 @@
 // state without one) and on fake devices (the manager's own work alone), with
 // and without mouse smoothing. Reports the time per update and the heap
 // allocations per update asked for by the program's code, which must be 0,
-// and by libraries (Xlib).
+// and by libraries (Xlib, which allocates for each input event that arrives;
+// none arrive here).
 //
 //   xvfb-run -a bench_input
 #include <benchmark/benchmark.h>

@@ -2,7 +2,9 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "os/x11/X11Errors.h"
@@ -32,23 +34,36 @@ constexpr SKeyNameCode kKeyNameCodes[] = {
     {"RMTA", 0xDC}, {"COMP", 0xDD}, {"MENU", 0xDD},
 };
 
-// X pointer buttons 1, 3 and 2 are the left, right and middle buttons; 4 and
-// 5 are the wheel, whose clicks hold no state.
+// X pointer buttons 1, 3 and 2 are the left, right and middle buttons; 4 to
+// 7 are the wheel, whose clicks hold no state; 8 and 9 are the side buttons.
 constexpr unsigned kButtonMasks[3] = {Button1Mask, Button3Mask, Button2Mask};
+constexpr int kButtonOfX[10] = {-1, 0, 2, 1, -1, -1, -1, -1, 3, 4};
 
+// Two ways to follow the devices. With the input extension's raw events
+// (version 2.1 and later, which sends them to every client that asks on the
+// root window, whoever has the focus or a grab) the state is kept up to date
+// from the events, and a frame without input costs no request to the server.
+// Without them the keymap and the pointer are asked for in every frame.
 class CX11Input final : public IInputDevices {
  public:
+  explicit CX11Input(bool rawEvents) : m_rawAllowed(rawEvents) {}
+
   bool Open() override {
     if (m_display) return true;
     m_display = XOpenDisplay(nullptr);
     if (!m_display) return false;
     BuildKeyTable();
-    int rootX = 0;
-    int rootY = 0;
+    m_raw = m_rawAllowed && SelectRawEvents();
+    // The state at the start: keys already held, the pointer's place.
+    QueryKeymap();
     unsigned mask = 0;
-    QueryPointer(rootX, rootY, mask);
-    m_lastX = rootX;
-    m_lastY = rootY;
+    QueryPointer(m_lastX, m_lastY, mask);
+    std::memset(m_buttons, 0, sizeof m_buttons);
+    for (int i = 0; i < 3; ++i) m_buttons[i] = (mask & kButtonMasks[i]) ? 0x80 : 0;
+    m_moved = false;
+    m_countsX = 0.0;
+    m_countsY = 0.0;
+    std::memset(m_deviceModes, 0, sizeof m_deviceModes);
     return true;
   }
 
@@ -61,33 +76,150 @@ class CX11Input final : public IInputDevices {
 
   bool ReadKeyboard(uint8_t keys[256]) override {
     if (!m_display) return false;
-    char map[32] = {};
-    XQueryKeymap(m_display, map);
-    for (int keycode = 8; keycode < 256; ++keycode) {
-      if (!(static_cast<unsigned char>(map[keycode / 8]) & (1u << (keycode % 8)))) continue;
-      if (const uint8_t code = m_scanCodes[keycode]) keys[code] = 0x80;
-    }
+    if (m_raw)
+      TakeEvents();
+    else
+      QueryKeymap();
+    for (int keycode = 8; keycode < 256; ++keycode)
+      if (m_keysDown[keycode])
+        if (const uint8_t code = m_scanCodes[keycode]) keys[code] = 0x80;
     return true;
   }
 
   bool ReadMouse(SMouseState& state) override {
     if (!m_display) return false;
-    int rootX = 0;
-    int rootY = 0;
-    unsigned mask = 0;
-    if (!QueryPointer(rootX, rootY, mask)) return false;
-    state.x = rootX - m_lastX;
-    state.y = rootY - m_lastY;
+    state.x = 0;
+    state.y = 0;
     state.z = 0;
-    m_lastX = rootX;
-    m_lastY = rootY;
-    for (int i = 0; i < 3; ++i) state.buttons[i] = (mask & kButtonMasks[i]) ? 0x80 : 0;
+    if (m_raw) {
+      TakeEvents();
+      // Whole counts; a high-resolution mouse's fractions carry over.
+      const double wholeX = std::trunc(m_countsX);
+      const double wholeY = std::trunc(m_countsY);
+      state.x = static_cast<int32_t>(wholeX);
+      state.y = static_cast<int32_t>(wholeY);
+      m_countsX -= wholeX;
+      m_countsY -= wholeY;
+    }
+    // The pointer's place is asked for only after an absolute device moved.
+    if (!m_raw || m_moved) {
+      int rootX = 0;
+      int rootY = 0;
+      unsigned mask = 0;
+      if (!QueryPointer(rootX, rootY, mask)) return false;
+      state.x += rootX - m_lastX;
+      state.y += rootY - m_lastY;
+      m_lastX = rootX;
+      m_lastY = rootY;
+      m_moved = false;
+      if (!m_raw)
+        for (int i = 0; i < 3; ++i) m_buttons[i] = (mask & kButtonMasks[i]) ? 0x80 : 0;
+    }
+    std::memcpy(state.buttons, m_buttons, sizeof state.buttons);
     return true;
   }
 
   bool Reacquire() override { return m_display != nullptr; }
 
  private:
+  bool SelectRawEvents() {
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_opcode, &event, &error)) return false;
+    int major = 2;
+    int minor = 1;
+    if (XIQueryVersion(m_display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+      return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{};
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    CaughtErrors errors(m_display);
+    for (int screen = 0; screen < ScreenCount(m_display); ++screen)
+      XISelectEvents(m_display, RootWindow(m_display, screen), &mask, 1);
+    return !errors.Failed();
+  }
+
+  // Every event that has arrived, without waiting for more.
+  void TakeEvents() {
+    while (XPending(m_display) > 0) {
+      XEvent event;
+      XNextEvent(m_display, &event);
+      XGenericEventCookie& cookie = event.xcookie;
+      if (cookie.type != GenericEvent || cookie.extension != m_opcode) continue;
+      if (!XGetEventData(m_display, &cookie)) continue;
+      const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+      switch (cookie.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease:
+          if (raw->detail >= 0 && raw->detail < 256)
+            m_keysDown[raw->detail] = cookie.evtype == XI_RawKeyPress;
+          break;
+        case XI_RawButtonPress:
+        case XI_RawButtonRelease:
+          if (raw->detail >= 0 && raw->detail < 10 && kButtonOfX[raw->detail] >= 0)
+            m_buttons[kButtonOfX[raw->detail]] = cookie.evtype == XI_RawButtonPress ? 0x80 : 0;
+          break;
+        case XI_RawMotion:
+          TakeMotion(*raw);
+          break;
+        default:
+          break;
+      }
+      XFreeEventData(m_display, &cookie);
+    }
+  }
+
+  // A relative device (a mouse) moves by its raw values, in device counts.
+  // An absolute one (a tablet, the pointer of a virtual machine) gives
+  // places; its movement is then read from the pointer's place.
+  void TakeMotion(const XIRawEvent& raw) {
+    if (!IsRelative(raw.sourceid)) {
+      m_moved = true;
+      return;
+    }
+    int value = 0;
+    for (int axis = 0; axis < raw.valuators.mask_len * 8; ++axis) {
+      if (!XIMaskIsSet(raw.valuators.mask, axis)) continue;
+      if (axis == 0) m_countsX += raw.raw_values[value];
+      if (axis == 1) m_countsY += raw.raw_values[value];
+      ++value;
+    }
+  }
+
+  // Asked of the server once per device.
+  bool IsRelative(int device) {
+    if (device < 0 || device >= kDevices) return false;
+    if (m_deviceModes[device] == 0) {
+      m_deviceModes[device] = 2;
+      int count = 0;
+      CaughtErrors errors(m_display);
+      XIDeviceInfo* info = XIQueryDevice(m_display, device, &count);
+      for (int i = 0; info && i < count; ++i)
+        for (int c = 0; c < info[i].num_classes; ++c) {
+          const XIAnyClassInfo* any = info[i].classes[c];
+          if (any->type != XIValuatorClass) continue;
+          const auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(any);
+          if (valuator->number <= 1 && valuator->mode == XIModeRelative) m_deviceModes[device] = 1;
+        }
+      if (info) XIFreeDeviceInfo(info);
+    }
+    return m_deviceModes[device] == 1;
+  }
+
+  void QueryKeymap() {
+    char map[32] = {};
+    XQueryKeymap(m_display, map);
+    for (int keycode = 0; keycode < 256; ++keycode)
+      m_keysDown[keycode] = (static_cast<unsigned char>(map[keycode / 8]) & (1u << (keycode % 8))) != 0;
+  }
+
   // The pointer on the screen it is on, in that screen's root coordinates.
   bool QueryPointer(int& rootX, int& rootY, unsigned& mask) {
     Window root = 0;
@@ -124,8 +256,18 @@ class CX11Input final : public IInputDevices {
     XkbFreeKeyboard(keyboard, 0, True);
   }
 
+  const bool m_rawAllowed;
   Display* m_display = nullptr;
   uint8_t m_scanCodes[256] = {};
+  bool m_raw = false;
+  int m_opcode = 0;
+  bool m_keysDown[256] = {};  // by X key code
+  uint8_t m_buttons[8] = {};
+  bool m_moved = false;    // an absolute device moved
+  double m_countsX = 0.0;  // relative movement not handed out yet
+  double m_countsY = 0.0;
+  static constexpr int kDevices = 256;
+  uint8_t m_deviceModes[kDevices] = {};  // 0 not asked yet, 1 relative, 2 absolute
   int m_lastX = 0;
   int m_lastY = 0;
 };
@@ -147,7 +289,12 @@ uint8_t ScanCodeOfKeyName(const char* name, int length) {
 }
 
 IInputDevices& InputDevices() {
-  static CX11Input devices;
+  static CX11Input devices(true);
+  return devices;
+}
+
+IInputDevices& PolledInputDevices() {
+  static CX11Input devices(false);
   return devices;
 }
 

@@ -25,7 +25,11 @@ const SKeyNameCode* KeyNameCodes(int& count);
 // not in the table.
 uint8_t ScanCodeOfKeyName(const char* name, int length);
 
-// The X11 devices. Open fails when no display can be opened.
+// The X11 devices. Open fails when no display can be opened. The state is
+// followed through the input extension's raw events where the server has
+// them, else asked for in every frame.
 IInputDevices& InputDevices();
+// The same, always asking for the state in every frame.
+IInputDevices& PolledInputDevices();
 
 }  // namespace os::x11

@@ -60,14 +60,43 @@ bool Xdotool(const std::string& display, const std::string& arguments) {
   return std::system(command.c_str()) == 0;
 }
 
-TEST(X11Input, ReadsHeldKeysPointerMovementAndButtons) {
+class X11Input : public ::testing::TestWithParam<bool> {};
+
+// The server hands the devices' events out a moment after xdotool's request:
+// reads are repeated for up to a second until the state is the one wanted.
+bool ReadKeysUntil(os::IInputDevices& devices, uint8_t scanCode, bool down, uint8_t keys[256]) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::memset(keys, 0, 256);
+    if (!devices.ReadKeyboard(keys)) return false;
+    if ((keys[scanCode] != 0) == down) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// The movement summed over the reads until the right button is as wanted.
+bool ReadMouseUntil(os::IInputDevices& devices, bool rightDown, os::SMouseState& sum) {
+  sum = {};
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    os::SMouseState mouse{};
+    if (!devices.ReadMouse(mouse)) return false;
+    sum.x += mouse.x;
+    sum.y += mouse.y;
+    std::memcpy(sum.buttons, mouse.buttons, sizeof sum.buttons);
+    if ((mouse.buttons[1] != 0) == rightDown) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+TEST_P(X11Input, ReadsHeldKeysPointerMovementAndButtons) {
   if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
     GTEST_SKIP() << "needs Xvfb and xdotool";
   CPrivateServer server;
   ASSERT_FALSE(server.Display().empty());
   ostest::ScopedEnv display("DISPLAY", server.Display().c_str());
 
-  os::IInputDevices& devices = os::x11::InputDevices();
+  os::IInputDevices& devices = GetParam() ? os::x11::InputDevices() : os::x11::PolledInputDevices();
   ASSERT_TRUE(devices.Open());
   EXPECT_STREQ(devices.GetName(), "X11");
 
@@ -81,34 +110,32 @@ TEST(X11Input, ReadsHeldKeysPointerMovementAndButtons) {
     SCOPED_TRACE(c.key);
     ASSERT_TRUE(Xdotool(server.Display(), std::string("keydown ") + c.key));
     uint8_t keys[256] = {};
-    ASSERT_TRUE(devices.ReadKeyboard(keys));
-    EXPECT_EQ(keys[c.scanCode], 0x80);
+    ASSERT_TRUE(ReadKeysUntil(devices, c.scanCode, true, keys));
     int down = 0;
     for (uint8_t k : keys) down += k ? 1 : 0;
     EXPECT_EQ(down, 1) << (down > 1 ? "more keys down" : "");
     for (int i = 0; i < 256; ++i)
       if (keys[i] && i != c.scanCode) ADD_FAILURE() << "also down: " << i;
     ASSERT_TRUE(Xdotool(server.Display(), std::string("keyup ") + c.key));
-    std::memset(keys, 0, sizeof keys);
-    ASSERT_TRUE(devices.ReadKeyboard(keys));
-    EXPECT_EQ(keys[c.scanCode], 0);
+    EXPECT_TRUE(ReadKeysUntil(devices, c.scanCode, false, keys));
   }
 
   os::SMouseState mouse{};
   ASSERT_TRUE(Xdotool(server.Display(), "mousemove 100 100"));
   ASSERT_TRUE(devices.ReadMouse(mouse));  // the movement counts from here
-  ASSERT_TRUE(Xdotool(server.Display(), "mousemove 130 90 mousedown 3"));
-  ASSERT_TRUE(devices.ReadMouse(mouse));
+  ASSERT_TRUE(Xdotool(server.Display(), "mousemove_relative -- 30 -10 mousedown 3"));
+  ASSERT_TRUE(ReadMouseUntil(devices, true, mouse));
   EXPECT_EQ(mouse.x, 30);
   EXPECT_EQ(mouse.y, -10);
   EXPECT_EQ(mouse.buttons[0], 0);
   EXPECT_EQ(mouse.buttons[1], 0x80);  // X button 3 is the right button, MOUSE2
   ASSERT_TRUE(Xdotool(server.Display(), "mouseup 3"));
-  ASSERT_TRUE(devices.ReadMouse(mouse));
+  ASSERT_TRUE(ReadMouseUntil(devices, false, mouse));
   EXPECT_EQ(mouse.x, 0);
-  EXPECT_EQ(mouse.buttons[1], 0);
   devices.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(RawEventsAndPolling, X11Input, ::testing::Bool());
 
 TEST(PlatformInput, WithoutAnXDisplaySdlStandsIn) {
   ostest::ScopedEnv display("DISPLAY", nullptr);
