@@ -234,6 +234,11 @@ const char* CManagerData::IconPath(int32_t productId) {
   return m_iconPath;
 }
 
+SListedProduct CManagerData::ListingAt(int32_t index) const {
+  if (index < 0 || index >= m_listingCount) return SListedProduct{};
+  return m_listing[index];
+}
+
 SNewsItem CManagerData::NewsAt(int32_t index) const {
   if (index < 0 || index >= m_newsCount) return SNewsItem{};
   return m_news[index];

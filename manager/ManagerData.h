@@ -76,6 +76,8 @@ class CManagerData {
 
   const CProductCatalogue& Catalogue() const { return m_catalogue; }
   int32_t ListingCount() const { return m_listingCount; }
+  // The entry at that place of the listing, in file order; zeros outside it.
+  SListedProduct ListingAt(int32_t index) const;
 
   // Native path of a file of the DataBase folder: "update.txt", ...
   static std::string DataBasePath(const char* file);

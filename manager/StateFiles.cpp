@@ -10,18 +10,11 @@
 
 namespace {
 
-// Creates every missing folder on the way to the file's folder.
-bool MakeParentFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (!os::PathExists(folder) && !os::MakeFolder(folder)) return false;
-  }
-  return true;
-}
-
-// Writes the bytes as the whole new content of the file, atomically.
+// Writes the bytes as the whole new content of the file, atomically; the
+// file's folder is made when it is missing.
 bool WriteWhole(const std::string& path, const void* bytes, size_t length) {
-  if (!MakeParentFolders(path)) return false;
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !os::MakeFolderPath(path.substr(0, slash))) return false;
   std::string error;
   return os::WriteFileAtomically(path, bytes, length, error);
 }

@@ -18,4 +18,8 @@ bool LaunchProgram(const std::vector<std::string>& argv);
 // cannot be started or the text is empty.
 bool OpenDocument(const std::string& pathOrUrl);
 
+// The suffix of program files on this platform ("" here), for paths that
+// name a program.
+const char* ProgramSuffix();
+
 }  // namespace os

@@ -50,6 +50,9 @@ std::string LongPath(const std::string& path);
 bool PathExists(const std::string& path);
 // Creates one folder (parents must exist); false when it failed and is not there.
 bool MakeFolder(const std::string& path);
+// Creates the folder and every missing one above it with the usual mode;
+// false when it is not there afterwards.
+bool MakeFolderPath(const std::string& path);
 
 // Every file below a folder, its sub-folders included, as names relative to
 // the folder with '/' between components, in sorted order. Links to folders

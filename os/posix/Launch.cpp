@@ -77,4 +77,8 @@ bool OpenDocument(const std::string& pathOrUrl) {
   return LaunchProgram({"xdg-open", pathOrUrl});
 }
 
+const char* ProgramSuffix() {
+  return "";
+}
+
 }  // namespace os

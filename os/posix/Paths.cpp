@@ -93,7 +93,9 @@ std::string AbsolutePath(const std::string& native) {
 
 // Creates a folder and its missing parents with the given mode; true when the
 // folder is there afterwards.
-bool MakeFolders(const std::string& path, mode_t mode) {
+// Creates every missing folder of the path; with exact, each new folder gets
+// the mode whatever the umask.
+bool MakeFolders(const std::string& path, mode_t mode, bool exact = true) {
   if (path.empty()) return false;
   std::string current = path[0] == '/' ? "" : ".";
   for (const std::string& part : Components(path)) {
@@ -101,7 +103,7 @@ bool MakeFolders(const std::string& path, mode_t mode) {
     current += part;
     if (mkdir(current.c_str(), mode) == 0) {
       // The creation mode is narrowed by the umask; set it exactly.
-      chmod(current.c_str(), mode);
+      if (exact) chmod(current.c_str(), mode);
     } else if (errno != EEXIST) {
       return false;
     }
@@ -342,6 +344,10 @@ bool MakeFolder(const std::string& path) {
   if (mkdir(native.c_str(), 0777) == 0) return true;
   struct stat info {};
   return errno == EEXIST && stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeFolderPath(const std::string& path) {
+  return MakeFolders(NativePath(path), 0777, false);
 }
 
 std::vector<std::string> ListFilesRecursively(const std::string& folder) {

@@ -1,0 +1,172 @@
+// The data load's launches, the icon downloads and the vote, against a real
+// web server on this machine.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
+#include "manager/Online.h"
+#include "os/Http.h"
+#include "os/Settings.h"
+#include "tests/manager/ManagerFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(WebServerSetting, ParsesHostAndPort) {
+  SWebServer server;
+  ASSERT_TRUE(ParseWebServer("127.0.0.1:8080", server));
+  EXPECT_EQ(server.host, "127.0.0.1");
+  EXPECT_EQ(server.port, 8080);
+  ASSERT_TRUE(ParseWebServer("www.corvane.example", server));
+  EXPECT_EQ(server.port, 80);
+  for (const char* bad : {"", ":80", "host:", "host:0", "host:65536", "host:8x", "a/b:80", "a b", "h@x:1"})
+    EXPECT_FALSE(ParseWebServer(bad, server)) << bad;
+}
+
+TEST(Vote, RequestObjectIsExact) {
+  const std::string guid = "{3D1219C7-C4C5-404A-AAA1-F6D2A48ADFDA}";
+  EXPECT_EQ(VoteRequest(12, 108, 4, guid),
+            "stat/vote.php?prod_id=0012&uid={3D1219C7-C4C5-404A-AAA1-F6D2A48ADFDA}001201080001&rate=4");
+}
+
+class LoadTest : public ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    StandInTool("Syncora");
+    StandInTool("Rovel");
+  }
+  CManagerData data;
+  CProductActions actions{data};
+  std::vector<std::string> messages;
+  CDataLoader loader{data, actions, [this](const char* text, const char*) { messages.push_back(text); }};
+};
+
+TEST_F(LoadTest, StartAndRefreshLaunchTheUpdaters) {
+  WriteWholeFile(InTavrin("DataBase/update.txt"), "ss 3 100 Frost\nad 7 108 Emberlyn\n");
+  WriteWholeFile(InTavrin("DataBase/news.txt"), "1 2004.06.30 New_theme nolink\n");
+  WriteCatalogue({Record(1, 7, 107, "Emberlyn", "/opt/")});
+  WriteWholeFile(InTavrin("wallpapers.dat"), std::string("\x01\x07\x00\x00\x00", 5));
+
+  loader.Load(false);
+  Args args;
+  ASSERT_TRUE(Recorded("Syncora", args));
+  EXPECT_EQ(args, Args{});
+  ASSERT_TRUE(Recorded("Rovel", args));
+  EXPECT_EQ(args, Args{});
+  EXPECT_EQ(data.ListingCount(), 2);
+  EXPECT_TRUE(data.IsInstalled(7));
+  EXPECT_EQ(data.NewsCount(), 1);
+  EXPECT_EQ(data.CurrentWallpaper(), 7);
+  EXPECT_TRUE(std::filesystem::is_directory(InTavrin("Icons")));
+
+  loader.Load(true);
+  ASSERT_TRUE(Recorded("Syncora", args));
+  EXPECT_EQ(args, Args{"/m"});
+  ASSERT_TRUE(Recorded("Rovel", args));
+  EXPECT_TRUE(NotStarted("Rovel"));  // once per load
+  EXPECT_TRUE(messages.empty());     // no server: no icons, no message
+}
+
+// The test web server of http_server.py, started for one test.
+class WebServerTest : public LoadTest {
+ protected:
+  void SetUp() override {
+    LoadTest::SetUp();
+    const std::string script = std::string(OV_TEST_SOURCE_DIR) + "/tests/manager/http_server.py";
+    const std::string port = dir / "port", log = dir / "requests";
+    std::vector<std::string> argv = {"python3", script, port, log};
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&server, "python3", nullptr, nullptr, args.data(), environ), 0);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(port); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(port));
+    setenv("TAVRIN_WEB_SERVER", ("127.0.0.1:" + ReadWholeFile(port)).c_str(), 1);
+    std::filesystem::create_directories(InTavrin("Icons"));
+  }
+  void TearDown() override {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+    os::SetHttpTimeouts(os::SHttpTimeouts{});
+    LoadTest::TearDown();
+  }
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> paths;
+    const std::string text = ReadWholeFile(dir / "requests");
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      paths.push_back(text.substr(start, end - start));
+    return paths;
+  }
+
+  pid_t server = 0;
+};
+
+TEST_F(WebServerTest, MissingIconsAreFetchedAndOnlyWholeAnswersKept) {
+  WriteWholeFile(InTavrin("DataBase/update.txt"), "ss 7 100 A\nss 5 100 B\nad 12 100 C\nad 9 100 D\n");
+  WriteWholeFile(InTavrin("Icons/ico_0009.bmp"), "mine");  // present: never asked for
+  loader.Load(false);
+  EXPECT_EQ(Requests(), (Args{"/update/ico_0007.bmp\tIconsUpdate", "/update/ico_0005.bmp\tIconsUpdate",
+                              "/update/ico_0012.bmp\tIconsUpdate"}));
+  EXPECT_EQ(ReadWholeFile(InTavrin("Icons/ico_0007.bmp")).substr(0, 2), "BM");
+  EXPECT_EQ(ReadWholeFile(InTavrin("Icons/ico_0009.bmp")), "mine");
+  // The 404s left nothing, not even a temporary file.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(InTavrin("Icons")))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (Args{"ico_0007.bmp", "ico_0009.bmp"}));
+
+  // A second load asks only for the two still missing.
+  std::filesystem::remove(dir / "requests");
+  loader.Load(false);
+  EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(WebServerTest, StalledDownloadIsGivenUpInBoundedTime) {
+  os::SHttpTimeouts timeouts;
+  timeouts.stallSeconds = 2;
+  os::SetHttpTimeouts(timeouts);
+  WriteWholeFile(InTavrin("DataBase/update.txt"), "ss 8 100 Slow\nss 7 100 Quick\n");
+  const auto start = std::chrono::steady_clock::now();
+  loader.Load(false);
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10);
+  EXPECT_FALSE(std::filesystem::exists(InTavrin("Icons/ico_0008.bmp")));
+  EXPECT_TRUE(std::filesystem::exists(InTavrin("Icons/ico_0007.bmp")));  // the load went on
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(InTavrin("Icons")), {}), 1);
+}
+
+TEST_F(WebServerTest, VoteArrivesWithItsExactPath) {
+  WriteCatalogue({Record(1, 12, 108, "Tide", "/opt/")});
+  data.ReadCatalogue();
+  loader.SendVote(12, 4);
+  const std::string guid = os::MachineGuid();
+  EXPECT_EQ(guid.size(), 38u);
+  EXPECT_EQ(Requests(), Args{"/" + VoteRequest(12, 108, 4, guid) + "\tMicrosoft Internet Explorer"});
+  loader.SendVote(99, 4);  // not installed: nothing is sent
+  EXPECT_EQ(Requests().size(), 1u);
+}
+
+TEST(MachineGuid, FormedFromTheIdFile) {
+  CTempDir dir;
+  WriteWholeFile(dir / "id", "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
+  EXPECT_EQ(os::MachineGuidFromFile(dir / "id"), "{3D1219C7-C4C5-404A-AA1F-6D2A48ADFDA4}");
+  for (const char* bad : {"3d1219c7", "3d1219c7c4c5404aaa1f6d2a48adfdz4", ""}) {
+    WriteWholeFile(dir / "id", bad);
+    EXPECT_EQ(os::MachineGuidFromFile(dir / "id"), "") << bad;
+  }
+  EXPECT_EQ(os::MachineGuidFromFile(dir / "missing"), "");
+}
+
+}  // namespace
