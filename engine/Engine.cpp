@@ -78,6 +78,13 @@ void CEngine::RegisterPacingEntries() {
 }
 
 bool CEngine::WaitForFrame() {
+  WatchDesktop();
+  if (m_desktopWatch.IsDrawingPaused()) {
+    // Nothing to draw: the desktop's next change, or the next look at the
+    // monitors' power, wakes the loop.
+    m_window.WaitForEvent(static_cast<int32_t>(CDesktopWatch::kCheckIntervalMs));
+    return false;
+  }
   const int32_t maxFps = m_pacingSettings.r_max_fps;
   const int32_t waitMs = m_pacer.MillisecondsUntilDue(maxFps);
   if (waitMs > 0) {
@@ -86,6 +93,57 @@ bool CEngine::WaitForFrame() {
   }
   m_pacer.FrameStarted(maxFps);
   return true;
+}
+
+void CEngine::WatchDesktop() {
+  // Only the wallpaper pauses; a window the user opened is looked at.
+  if (!m_window.HasParent() || !m_window.GetWindow()) return;
+  const SPacingSettings& s = m_pacingSettings;
+  const uint32_t changes = m_desktopWatch.Update(os::TickCount(), m_window.TakeDesktopChanged(),
+                                                 s.r_pause_covered, s.s_pause_music_fullscreen, m_window);
+  if (changes & CDesktopWatch::MonitorsChanged_) {
+    os::SWindowRect bounds{};
+    if (m_desktopWatch.GetMonitorBounds(bounds)) m_window.FitDesktop(bounds);
+    m_viewCount = 0;
+  }
+  if (changes & CDesktopWatch::DrawingPaused_)
+    m_messages.Info("...Drawing paused, nobody can see the wallpaper (%u frames drawn)...", m_framesDrawn);
+  if (changes & CDesktopWatch::DrawingResumed_) {
+    m_messages.Info("...Drawing resumed (%u frames drawn)...", m_framesDrawn);
+    // The frame is due at once; the timer clamps the long frame as any other.
+    m_pacer.Reset();
+  }
+  if (changes & CDesktopWatch::MusicPaused_)
+    m_messages.Info("...Soundtrack paused under a full-screen window...");
+  if (changes & CDesktopWatch::MusicResumed_) m_messages.Info("...Soundtrack resumed...");
+  // The music player pauses and resumes here once it takes its place.
+}
+
+void CEngine::UpdateViews() {
+  int32_t width = 0;
+  int32_t height = 0;
+  m_window.GetCurrentSize(width, height);
+  // Only the wallpaper has monitors of its own; other windows draw whole.
+  if (!m_window.HasParent()) {
+    m_viewCount = 0;
+    return;
+  }
+  if (m_viewCount > 0 && m_viewsSpan == m_pacingSettings.v_span_monitors && width == m_viewsWidth &&
+      height == m_viewsHeight)
+    return;
+  m_viewsWidth = width;
+  m_viewsHeight = height;
+  const os::SWindowRect& placed = m_desktopWatch.GetWindowRect();
+  const os::SWindowRect window{placed.x, placed.y, width, height};
+  const bool span = m_pacingSettings.v_span_monitors || !m_window.HasParent();
+  m_viewCount = MonitorViews(m_desktopWatch.GetState(), window, span, m_views, os::kMaxMonitors);
+  m_viewsSpan = m_pacingSettings.v_span_monitors;
+  m_widestView = 0;
+  for (int32_t i = 1; i < m_viewCount; ++i) {
+    const SViewArea& a = m_views[i];
+    const SViewArea& w = m_views[m_widestView];
+    if (int64_t{a.width} * w.height > int64_t{w.width} * a.height) m_widestView = i;
+  }
 }
 
 void CEngine::Frame() {
@@ -103,7 +161,10 @@ void CEngine::Frame() {
   // 3. Input.
   m_input.Update();
 
-  // 4. Cameras.
+  // 4. Cameras. With one view per monitor the scene is culled with the widest
+  // of them, whose frustum holds every other's.
+  UpdateViews();
+  m_cameras.SetViewArea(m_viewCount > 1 ? &m_views[m_widestView] : nullptr);
   m_cameras.UpdateCameras();
 
   // 5. Shaders: texture animation.
@@ -116,7 +177,12 @@ void CEngine::Frame() {
   m_spriteGroups.Update();
   // 9. Renderer: transparency sort, then the frame's drawing.
   m_renderer.SortTransparent();
-  m_renderer.DrawFrame();
+  {
+    int32_t width = 0;
+    int32_t height = 0;
+    m_window.GetCurrentSize(width, height);
+    m_renderer.DrawViews(m_views, m_viewCount, width, height);
+  }
 
   // 10. The screenshot key: a key going down (not a character) with the code of F10.
   uint8_t code = 0;
@@ -129,6 +195,7 @@ void CEngine::Frame() {
 
   // 13. The finished picture.
   m_window.SwapBuffers();
+  ++m_framesDrawn;
 
   // 14. A pending "reset_config".
   if (!m_config.IsIdle("reset_config")) {
@@ -144,6 +211,8 @@ void CEngine::Frame() {
 }
 
 void CEngine::Shutdown() {
+  if (m_framesDrawn > 0) m_messages.Info("...Frames drawn: %u...", m_framesDrawn);
+  m_framesDrawn = 0;
   // The configuration is saved only when it was read whole: after a failed
   // start it would replace the user's file with the defaults. Saving happens
   // once, even when a fatal error brings the entry point here a second time.

@@ -9,6 +9,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
+#include "engine/platform/DesktopWatch.h"
 #include "engine/platform/InputManager.h"
 #include "engine/platform/OpenGLWindow.h"
 #include "engine/render/Camera.h"
@@ -46,9 +47,16 @@ class CEngine {
   // SFatalErrorExceptionStruct; Shutdown then undoes what was started.
   void Initialise(const SEngineParams& params);
   // Between frames, when no event waits: sleeps until the next frame is due
-  // (r_max_fps) or an event arrives. True when a frame is to run now; false
-  // sends the loop back to its events.
+  // (r_max_fps) or an event arrives. The wallpaper also pauses here while
+  // nobody can see it, sleeping until the desktop changes. True when a frame
+  // is to run now; false sends the loop back to its events.
   bool WaitForFrame();
+  // The wallpaper's drawing and its soundtrack are paused (r_pause_covered,
+  // s_pause_music_fullscreen).
+  bool IsDrawingPaused() const { return m_desktopWatch.IsDrawingPaused(); }
+  bool IsMusicPaused() const { return m_desktopWatch.IsMusicPaused(); }
+  // Frames drawn since Initialise.
+  uint32_t GetFramesDrawn() const { return m_framesDrawn; }
   // One frame of the whole engine.
   void Frame();
   // Saves the configuration and gives everything back, in order; harmless on
@@ -88,6 +96,11 @@ class CEngine {
  private:
   // r_max_fps and the pause and monitor switches, after the configuration's own.
   void RegisterPacingEntries();
+  // A look at the desktop between frames, and what follows from a change.
+  void WatchDesktop();
+  // The views of the frame: one per monitor, or one across all; made again
+  // when the monitors, the window's size or v_span_monitors change.
+  void UpdateViews();
 
   SEngineParams m_params;
   CMessageManager m_messages;
@@ -109,6 +122,14 @@ class CEngine {
 
   SPacingSettings m_pacingSettings{};
   CFramePacer m_pacer;
+  CDesktopWatch m_desktopWatch;
+  SViewArea m_views[os::kMaxMonitors]{};
+  int32_t m_viewCount = 0;
+  int32_t m_widestView = 0;  // the view whose frustum holds all others'
+  bool m_viewsSpan = false;  // v_span_monitors when the views were made
+  int32_t m_viewsWidth = 0;  // the window's size then
+  int32_t m_viewsHeight = 0;
+  uint32_t m_framesDrawn = 0;
 
   // The configuration was read whole, so saving it loses nothing.
   bool m_configLoaded = false;

@@ -8,6 +8,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
 #include "engine/render/OpenGLSubsystem.h"
+#include "os/Environment.h"
 
 namespace {
 
@@ -306,6 +307,31 @@ void COpenGLWindow::HandleEvent(const os::SWindowEvent& event) {
       m_desktopChanged = true;
       break;
   }
+}
+
+bool COpenGLWindow::ReadDesktop(bool withWindows, os::SDesktopState& state) {
+  if (!m_window) return false;
+  return os::ActiveWindowSystem().GetDesktopState(m_window, withWindows, state);
+}
+
+bool COpenGLWindow::ReadWindowRect(os::SWindowRect& rect) {
+  return m_window && os::ActiveWindowSystem().GetWindowRect(m_window, rect);
+}
+
+bool COpenGLWindow::FitDesktop(const os::SWindowRect& monitorBounds) {
+  if (!m_window || !m_parent) return false;
+  os::SWindowRect rect = monitorBounds;
+  if (!os::EnvironmentVariable("XSCREENSAVER_WINDOW").empty() && !ReadWindowRect(rect)) return false;
+  if (rect.width <= 0 || rect.height <= 0) return false;
+  if (rect.x == m_parentRect.x && rect.y == m_parentRect.y && rect.width == m_parentRect.width &&
+      rect.height == m_parentRect.height)
+    return false;
+  m_parentRect = rect;
+  m_resolutions[kChildRow].width = rect.width;
+  m_resolutions[kChildRow].height = rect.height;
+  os::ActiveWindowSystem().SetShape(m_window, os::EWindowShape::Desktop, rect);
+  if (m_messages) m_messages->Info("...The desktop is now %dx%d...", rect.width, rect.height);
+  return true;
 }
 
 bool COpenGLWindow::TakeDesktopChanged() {

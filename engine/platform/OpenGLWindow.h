@@ -10,6 +10,7 @@
 // request into the command "exit" and hands key messages to the input side.
 #include <cstdint>
 
+#include "engine/platform/DesktopWatch.h"
 #include "engine/platform/KeyEvent.h"
 #include "engine/render/Camera.h"
 #include "os/Window.h"
@@ -28,7 +29,7 @@ struct SResolution {
   int32_t height;
 };
 
-class COpenGLWindow : public CResolutionSource {
+class COpenGLWindow : public CResolutionSource, public IDesktopSource {
  public:
   static constexpr int kResolutionCount = 10;
   static constexpr int kChildRow = 9;        // the row of a window with a parent
@@ -72,6 +73,13 @@ class COpenGLWindow : public CResolutionSource {
   // True once after events said that the desktop around the window changed
   // (windows, monitors, the screen saver).
   bool TakeDesktopChanged();
+  // IDesktopSource: the desktop around the window, and the window's place.
+  bool ReadDesktop(bool withWindows, os::SDesktopState& state) override;
+  bool ReadWindowRect(os::SWindowRect& rect) override;
+  // The wallpaper follows the monitors: given the rectangle around all of
+  // them (a window handed over by the desktop session follows its own size
+  // instead), it takes that size and place. True when the size changed.
+  bool FitDesktop(const os::SWindowRect& monitorBounds);
   // The window's handling of one event: the close request triggers "exit";
   // a key going down and a typed character (code 32 and above) are recorded
   // for the input side with the timer's GetTime.

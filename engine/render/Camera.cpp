@@ -54,8 +54,8 @@ void SCamera::GetViewportPixels(int32_t pixels[4]) const {
   // Float to integer conversion truncates toward zero.
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
-  pixels[0] = static_cast<int32_t>(w * viewX * 0.25f);
-  pixels[1] = static_cast<int32_t>(h * viewY * kOneThird);
+  pixels[0] = originX + static_cast<int32_t>(w * viewX * 0.25f);
+  pixels[1] = originY + static_cast<int32_t>(h * viewY * kOneThird);
   pixels[2] = static_cast<int32_t>(w * viewW * 0.25f);
   pixels[3] = static_cast<int32_t>(h * viewH * kOneThird);
 }
@@ -106,10 +106,25 @@ void CCameraManager::Initialise(CMessageManager* messages, CMemoryManager* memor
 void CCameraManager::Shutdown() {
   m_cameras.Release();
   m_current = 0;
+  m_haveArea = false;
 }
 
 void CCameraManager::TakeResolution(SCamera& camera) const {
+  if (m_haveArea) {
+    camera.width = m_area.width;
+    camera.height = m_area.height;
+    camera.originX = m_area.x;
+    camera.originY = m_area.y;
+    return;
+  }
+  camera.originX = 0;
+  camera.originY = 0;
   if (m_window) m_window->GetCurrentSize(camera.width, camera.height);
+}
+
+void CCameraManager::SetViewArea(const SViewArea* area) {
+  m_haveArea = area != nullptr;
+  if (area) m_area = *area;
 }
 
 int CCameraManager::CreateCamera() {

@@ -19,6 +19,15 @@ class CResolutionSource {
   virtual void GetCurrentSize(int32_t& width, int32_t& height) const = 0;
 };
 
+// A part of the window that a view of the scene is drawn into, in OpenGL's
+// pixel coordinates (origin at the window's lower left corner).
+struct SViewArea {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
 struct SCamera {
   enum EViewMode { FullView_ = 0, RotationView_ = 1 };
 
@@ -27,6 +36,9 @@ struct SCamera {
 
   int32_t width = 0;
   int32_t height = 0;
+  // Where the pixel area of width x height begins in the window.
+  int32_t originX = 0;
+  int32_t originY = 0;
   float viewX = 0.0f;
   float viewY = 0.0f;
   float viewW = 4.0f;
@@ -92,6 +104,9 @@ class CCameraManager {
   SCamera* GetCamera(int index);
   // Takes every camera's pixel size from the window and rebuilds it.
   void UpdateCameras();
+  // Draws into a part of the window from now on: the cameras take its size
+  // and place at the next UpdateCameras. None returns to the whole window.
+  void SetViewArea(const SViewArea* area);
 
  private:
   void TakeResolution(SCamera& camera) const;
@@ -100,5 +115,7 @@ class CCameraManager {
   CMemoryManager* m_memory = nullptr;
   const CResolutionSource* m_window = nullptr;
   int32_t m_current = 0;
+  bool m_haveArea = false;
+  SViewArea m_area{0, 0, 0, 0};
   CFixedPool<SCamera, kCapacity> m_cameras;
 };

@@ -275,6 +275,29 @@ void CSceneRenderer::DrawTransparent() {
   }
 }
 
+void CSceneRenderer::DrawViews(const SViewArea* views, int32_t count, int32_t windowWidth,
+                               int32_t windowHeight) {
+  const bool whole = count == 1 && views[0].x == 0 && views[0].y == 0 && views[0].width == windowWidth &&
+                     views[0].height == windowHeight;
+  if (count <= 0 || whole || !m_cameras) {
+    DrawFrame();
+    return;
+  }
+  // The gaps between monitors of different sizes are cleared too.
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  for (int32_t i = 0; i < count; ++i) {
+    glScissor(views[i].x, views[i].y, views[i].width, views[i].height);
+    m_cameras->SetViewArea(&views[i]);
+    m_cameras->UpdateCameras();
+    DrawFrame();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  m_cameras->SetViewArea(nullptr);
+  m_cameras->UpdateCameras();
+}
+
 void CSceneRenderer::DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (!IsInitialised() || !m_cameras || !m_models) return;

@@ -14,6 +14,7 @@
 // model to the next.
 #include <cstdint>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Math.h"
 
 class CMessageManager;
@@ -79,6 +80,12 @@ class CSceneRenderer {
   void SortTransparent();
   // Once a frame, right after SortTransparent.
   void DrawFrame();
+  // The frame drawn once into each view (one per monitor): the window is
+  // cleared, then each view is drawn inside its own scissor rectangle with
+  // the cameras taking that view's size and place. One view that fills the
+  // whole window is DrawFrame itself. The cameras draw into the whole window
+  // again afterwards.
+  void DrawViews(const SViewArea* views, int32_t count, int32_t windowWidth, int32_t windowHeight);
 
   // The slot is free, its model holds nothing, or it is hidden.
   bool IsSkipped(int slot);

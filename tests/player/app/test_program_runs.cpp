@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "shared/catalogue/ProductCatalogue.h"
+#include "tests/player/app/DesktopSession.h"
 #include "tests/player/app/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -350,6 +352,69 @@ TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
   EXPECT_EQ(ReadWholeFile(InTheme("Emberlyn.ini")),
             "g_mute 1\ng_play_original_soundtrack 0\ng_user_soundtrack_path \n");
   EXPECT_FALSE(fs::exists(InTheme("Emberlyn.html")));
+}
+
+// The number right after the first `marker` at or after `from`, waiting up
+// to ten seconds for it; -1 when it does not come.
+long FramesAt(const std::string& logPath, size_t from, const char* marker, size_t* found = nullptr) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string log = ReadWholeFile(logPath);
+    const size_t at = log.find(marker, from);
+    if (at != std::string::npos) {
+      if (found) *found = at;
+      return std::strtol(log.c_str() + at + std::strlen(marker), nullptr, 10);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Under a window manager the wallpaper stops drawing while a window hides the
+// whole screen and draws again once it is gone; only a full-screen window
+// silences the soundtrack, a maximised one does not.
+TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
+  CDesktopSession session(640, 480);
+  if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = session.Display();
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+  const std::string log = InTheme("Emberlyn.html");
+
+  struct SCase {
+    std::initializer_list<const char*> states;
+    bool silences;
+  };
+  const SCase cases[] = {{{"_NET_WM_STATE_FULLSCREEN"}, true},
+                         {{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, false}};
+  long drawn = 0;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(*c.states.begin());
+    // Frames are drawn before the window comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const size_t from = ReadWholeFile(log).size();
+    const unsigned long window = session.MapWindow(c.states);
+    size_t pausedAt = 0;
+    const long paused = FramesAt(log, from, "Drawing paused, nobody can see the wallpaper (", &pausedAt);
+    ASSERT_GT(paused, drawn) << ReadWholeFile(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    session.Destroy(window);
+    const long resumed = FramesAt(log, pausedAt, "Drawing resumed (");
+    // Not one frame while the window hid the wallpaper.
+    EXPECT_EQ(resumed, paused);
+    const std::string text = ReadWholeFile(log);
+    EXPECT_EQ(text.find("Soundtrack paused", from) != std::string::npos, c.silences);
+    EXPECT_EQ(text.find("Soundtrack resumed", from) != std::string::npos, c.silences);
+    drawn = resumed;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  // Drawing went on after the last window went: 0.7 s at 30 frames a second.
+  const long total = FramesAt(log, 0, "Frames drawn: ");
+  EXPECT_GT(total, drawn + 5);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "tests/player/app/DesktopSession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+::Display* Dpy(void* connection) {
+  return static_cast<::Display*>(connection);
+}
+}  // namespace
+
+CDesktopSession::CDesktopSession(int width, int height) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(pipeFds[1]);
+  m_server = fork();
+  if (m_server == 0) {
+    close(pipeFds[0]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  // Xvfb writes its display number and a line feed once it is ready.
+  char text[32] = {};
+  size_t got = 0;
+  while (got + 1 < sizeof text) {
+    const ssize_t n = read(pipeFds[0], text + got, 1);
+    if (n <= 0 || text[got] == '\n') break;
+    ++got;
+  }
+  close(pipeFds[0]);
+  if (got == 0) return;
+  text[got] = '\0';
+  m_display = std::string(":") + text;
+  m_connection = XOpenDisplay(m_display.c_str());
+  if (!m_connection) return;
+  m_manager = fork();
+  if (m_manager == 0) {
+    setenv("DISPLAY", m_display.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The window manager is ready once it names its check window.
+  const Atom check = XInternAtom(Dpy(m_connection), "_NET_SUPPORTING_WM_CHECK", False);
+  for (int i = 0; i < 500 && !m_ready; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(Dpy(m_connection), DefaultRootWindow(Dpy(m_connection)), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      m_ready = count == 1;
+      XFree(data);
+    }
+    if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+CDesktopSession::~CDesktopSession() {
+  if (m_connection) XCloseDisplay(Dpy(m_connection));
+  for (pid_t pid : {m_manager, m_server}) {
+    if (pid <= 0) continue;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+unsigned long CDesktopSession::MapWindow(std::initializer_list<const char*> states, int width, int height) {
+  const Window window =
+      XCreateSimpleWindow(Dpy(m_connection), DefaultRootWindow(Dpy(m_connection)), 0, 0,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0x303030);
+  long atoms[4] = {};
+  int count = 0;
+  for (const char* state : states)
+    if (count < 4) atoms[count++] = static_cast<long>(XInternAtom(Dpy(m_connection), state, False));
+  XChangeProperty(Dpy(m_connection), window, XInternAtom(Dpy(m_connection), "_NET_WM_STATE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(atoms), count);
+  XMapWindow(Dpy(m_connection), window);
+  XSync(Dpy(m_connection), False);
+  return window;
+}
+
+void CDesktopSession::Destroy(unsigned long window) {
+  XDestroyWindow(Dpy(m_connection), window);
+  XSync(Dpy(m_connection), False);
+}
