@@ -112,6 +112,7 @@ void CEngine::WatchDesktop() {
     m_messages.Info("...Drawing resumed (%u frames drawn)...", m_framesDrawn);
     // The frame is due at once; the timer clamps the long frame as any other.
     m_pacer.Reset();
+    m_resumed = true;
   }
   if (changes & CDesktopWatch::MusicPaused_)
     m_messages.Info("...Soundtrack paused under a full-screen window...");

@@ -55,6 +55,13 @@ class CEngine {
   // s_pause_music_fullscreen).
   bool IsDrawingPaused() const { return m_desktopWatch.IsDrawingPaused(); }
   bool IsMusicPaused() const { return m_desktopWatch.IsMusicPaused(); }
+  // True once, for the first frame after a pause: the scene brings what
+  // follows the clock up to date before that frame, not after it.
+  bool TakeResumed() {
+    const bool resumed = m_resumed;
+    m_resumed = false;
+    return resumed;
+  }
   // Frames drawn since Initialise.
   uint32_t GetFramesDrawn() const { return m_framesDrawn; }
   // One frame of the whole engine.
@@ -130,6 +137,7 @@ class CEngine {
   int32_t m_viewsWidth = 0;  // the window's size then
   int32_t m_viewsHeight = 0;
   uint32_t m_framesDrawn = 0;
+  bool m_resumed = false;
 
   // The configuration was read whole, so saving it loses nothing.
   bool m_configLoaded = false;

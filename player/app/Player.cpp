@@ -58,6 +58,9 @@ int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& cho
     COpenGLWindow& window = *engine.GetWindow();
     do {
       if (!window.DispatchEvent() && engine.WaitForFrame()) {
+        // The hands show the time of the pass before a frame; after a pause
+        // that pass lies long ago, so the clock is set before the frame too.
+        if (engine.TakeResumed()) scene.UpdateClock();
         engine.Frame();
         scene.UpdateClock();
       }
