@@ -4,8 +4,9 @@
 #   scripts/dialog-screenshots.sh [bitmap|dialogs|all]     (default all)
 #
 # bitmap:  the theme's picture in the dialogs, resources/bitmaps/theme.png and
-#          theme@2x.png, cut from a frame of the running wallpaper
-#          ("Emberlyn /s") at the picture control's size for the reference
+#          theme@2x.png, made from a frame of the running wallpaper
+#          ("Emberlyn /s", taken by scripts/screenshots.sh when it is there)
+#          at the picture control's size for the reference
 #          dialog font (158x81 pixels) and at twice that size. The dialogs
 #          are then rebuilt with it.
 # dialogs: docs/screenshots/wallpaper-settings.png and
@@ -40,17 +41,26 @@ wait_for_window() {
   timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
 }
 
-make_bitmap() {
+# A frame of the running wallpaper in the picture control's proportions (105
+# by 50 dialog units), written to $1: from the theme's own screenshot script
+# when there is one, else from a run of the wallpaper on this server.
+wallpaper_frame() {
+  if [ -x "$root/scripts/screenshots.sh" ]; then
+    "$root/scripts/screenshots.sh" "$1" 1260x600 "$build" >/dev/null
+    return
+  fi
   "$root/scripts/install-theme.sh" "$work/theme" "$build" >/dev/null
-  "$work/theme/Emberlyn" /s 2>/dev/null &
+  (cd "$work/theme" && exec ./Emberlyn /s) 2>/dev/null &
   local player=$!
   sleep "${EMBERLYN_SHOT_SECONDS:-6}"
   import -window root "$work/frame.png"
   kill -TERM "$player"
   wait "$player" || true
-  # The middle of the frame in the control's proportions (105 by 50).
-  local height=$((1280 * 50 / 105))
-  convert "$work/frame.png" -gravity center -crop "1280x${height}+0+0" +repage "$work/cut.png"
+  convert "$work/frame.png" -gravity center -crop "1280x$((1280 * 50 / 105))+0+0" +repage "$1"
+}
+
+make_bitmap() {
+  wallpaper_frame "$work/cut.png"
   mkdir -p "$root/resources/bitmaps"
   convert "$work/cut.png" -filter Lanczos -resize '316x162!' -strip "$root/resources/bitmaps/theme@2x.png"
   convert "$work/cut.png" -filter Lanczos -resize '158x81!' -strip "$root/resources/bitmaps/theme.png"

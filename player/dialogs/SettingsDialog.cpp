@@ -43,10 +43,12 @@ QPixmap ThemePicture(const QSize& size, qreal pixelRatio) {
   QPixmap picture(pixels);
   picture.fill(Qt::black);
   if (!source.isNull() && !pixels.isEmpty()) {
-    const QImage scaled = source.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // The part of the source with the control's proportions, in its middle.
+    QSizeF part = QSizeF(pixels).scaled(QSizeF(source.size()), Qt::KeepAspectRatio);
+    const QRectF from(QPointF((source.width() - part.width()) / 2, (source.height() - part.height()) / 2), part);
     QPainter painter(&picture);
-    painter.drawImage(QPoint((pixels.width() - scaled.width()) / 2, (pixels.height() - scaled.height()) / 2),
-                      scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), source, from);
   }
   picture.setDevicePixelRatio(pixelRatio);
   return picture;
@@ -146,8 +148,10 @@ QWidget* CSettingsDialog::MakeControl(const SDialogControl& control) {
       break;
     case EControlKind::PushButton:
     case EControlKind::DefaultPushButton: {
+      // A push button that has the focus takes Return itself; otherwise
+      // Return presses the default button.
       auto* button = new QPushButton(text, this);
-      button->setAutoDefault(false);
+      button->setAutoDefault(true);
       button->setDefault(control.kind == EControlKind::DefaultPushButton);
       widget = button;
       break;

@@ -180,6 +180,18 @@ class SettingsDialogWidgetsTest : public QObject {
       dialog.show();
       QVERIFY(dialog.close());
     }
+    {
+      // Return on the focused Cancel button presses Cancel, not the default OK.
+      CWallpaperSettingsDialog dialog(record, Files());
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      Widget<QCheckBox>(dialog, kIdMute)->setChecked(true);
+      QPushButton* cancel = Widget<QPushButton>(dialog, kIdCancel);
+      cancel->setFocus();
+      QTest::keyClick(cancel, Qt::Key_Return);
+      QCOMPARE(dialog.result(), int(QDialog::Rejected));
+      QVERIFY(dialog.isHidden());
+    }
     QCOMPARE(record.mute, 0);
     QVERIFY(!fs::exists(Files().record));
     QVERIFY(!fs::exists(Files().configuration));
