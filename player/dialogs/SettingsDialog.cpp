@@ -45,7 +45,8 @@ QPixmap ThemePicture(const QSize& size, qreal pixelRatio) {
   if (!source.isNull() && !pixels.isEmpty()) {
     // The part of the source with the control's proportions, in its middle.
     QSizeF part = QSizeF(pixels).scaled(QSizeF(source.size()), Qt::KeepAspectRatio);
-    const QRectF from(QPointF((source.width() - part.width()) / 2, (source.height() - part.height()) / 2), part);
+    const QRectF from(QPointF((source.width() - part.width()) / 2, (source.height() - part.height()) / 2),
+                      part);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), source, from);
