@@ -61,7 +61,8 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_particleSystems.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
   // 15. Renderer.
   m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
-  // 16. Capture (messages, memory, files, config, window, shaders).
+  // 16. Capture.
+  m_capture.Initialise(&m_messages, &m_memory, &m_files, &m_config, &m_window, &m_shaders);
   // 17. Music (messages, memory, files).
 
   // 18. The C library's random numbers.
@@ -192,6 +193,7 @@ void CEngine::Frame() {
     m_config.SetIdle("sc_take_screenshot", false);
 
   // 11. Capture: a pending screenshot, a movie frame.
+  m_capture.Update();
   // 12. Music: restart at the end of the track.
 
   // 13. The finished picture.
@@ -223,7 +225,8 @@ void CEngine::Shutdown() {
     m_config.SaveFile();
   }
   m_config.Release();
-  // Music and capture are released here, in this order.
+  // Music is released here, then the capture, which closes a movie.
+  m_capture.Shutdown();
   m_renderer.Shutdown();
   m_particleSystems.Shutdown();
   m_spriteGroups.Shutdown();

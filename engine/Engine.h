@@ -4,6 +4,7 @@
 // before it), runs one frame of the whole engine on request and shuts the
 // managers down in the reverse order.
 #include "engine/EngineParams.h"
+#include "engine/capture/ScreenCapture.h"
 #include "engine/console/ConfigManager.h"
 #include "engine/core/FramePacer.h"
 #include "engine/core/MemoryManager.h"
@@ -94,6 +95,7 @@ class CEngine {
   const SPacingSettings& GetPacingSettings() const { return m_pacingSettings; }
   CFramePacer* GetPacer() { return &m_pacer; }
   CInputManager* GetInput() { return &m_input; }
+  CScreenCapture* GetCapture() { return &m_capture; }
   // The music player's accessor takes its place here.
 
   // The window, for the entry point's event loop.
@@ -125,7 +127,8 @@ class CEngine {
   CModelManager m_models;
   CSpriteGroupManager m_spriteGroups;
   CParticleSystemManager m_particleSystems;
-  // Places of the managers still to come, in this order: capture, music.
+  CScreenCapture m_capture;
+  // The place of the music player, still to come.
 
   SPacingSettings m_pacingSettings{};
   CFramePacer m_pacer;

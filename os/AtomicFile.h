@@ -24,8 +24,9 @@ class CAtomicFile {
   // Creates the temporary file beside path (a native path). A link is
   // followed: the file it names is replaced. A device or a pipe cannot be
   // replaced and is written directly, without waiting for a reader. False with
-  // the reason in error when nothing can be opened.
-  bool Open(const std::string& path, std::string& error);
+  // the reason in error when nothing can be opened. permissions (such as
+  // 0600) are the new file's; -1 keeps those of the file it replaces.
+  bool Open(const std::string& path, std::string& error, int permissions = -1);
   // The temporary file's stream, for writers that format; null when not open.
   std::FILE* Stream() const { return m_stream; }
   // Appends bytes; false (and the save marked failed) when they could not all be written.
@@ -50,7 +51,8 @@ class CAtomicFile {
 };
 
 // Writes bytes as the whole new content of path through a CAtomicFile.
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& error);
+bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& error,
+                         int permissions = -1);
 
 // An exclusive lock of one file for a read-modify-write change. It is taken on
 // a lock file beside it (path + ".lock"), which outlives every rename of the

@@ -112,6 +112,8 @@ void CConfigManager::RegisterEngineEntries() {
   CreateCommand("sc_stop_movie_record", T::Command, false, false, nullptr, "");
   CreateCommand("t_engine_speed", T::Float, false, false, &s.t_engine_speed, "1.0");
   CreateCommand("exit", T::Command, false, false, nullptr, "");
+  CreateCommand("sc_movie_codec", T::String, false, true, s.sc_movie_codec, "mjpeg",
+                static_cast<int32_t>(sizeof s.sc_movie_codec));
 }
 
 int CConfigManager::CreateCommand(const char* name, ConfigType type, bool readOnly, bool saved, void* value,

@@ -53,13 +53,14 @@ struct SEngineSettings {
   float c_mouse_sensitivity;
   int32_t sc_take_screenshot_format;
   float t_engine_speed;
+  char sc_movie_codec[256];  // the movie encoder's name
 };
 
 class CConfigManager {
  public:
   static constexpr int kCapacity = 512;
   static constexpr int kIndexSlots = 2048;
-  static constexpr int kEngineEntries = 26;
+  static constexpr int kEngineEntries = 27;
 
   CConfigManager() = default;
   ~CConfigManager() = default;

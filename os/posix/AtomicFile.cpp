@@ -45,7 +45,7 @@ CAtomicFile::~CAtomicFile() {
   Abandon();
 }
 
-bool CAtomicFile::Open(const std::string& path, std::string& error) {
+bool CAtomicFile::Open(const std::string& path, std::string& error, int permissions) {
   Abandon();
   m_path = path;
   m_failed = false;
@@ -94,8 +94,12 @@ bool CAtomicFile::Open(const std::string& path, std::string& error) {
     m_temporary.clear();
     return false;
   }
-  // The new file keeps the permissions of the one it replaces.
-  if (stat(m_path.c_str(), &target) == 0) fchmod(descriptor, target.st_mode & 07777);
+  // The new file keeps the permissions of the one it replaces, unless it is
+  // given its own.
+  if (permissions >= 0)
+    fchmod(descriptor, static_cast<mode_t>(permissions) & 07777);
+  else if (stat(m_path.c_str(), &target) == 0)
+    fchmod(descriptor, target.st_mode & 07777);
   m_stream = fdopen(descriptor, "wb");
   if (!m_stream) {
     error = Reason("cannot be created", errno);
@@ -162,9 +166,10 @@ void CAtomicFile::Abandon() {
   }
 }
 
-bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& error) {
+bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& error,
+                         int permissions) {
   CAtomicFile file;
-  if (!file.Open(path, error)) return false;
+  if (!file.Open(path, error, permissions)) return false;
   file.Write(bytes, size);
   return file.Commit(error);
 }

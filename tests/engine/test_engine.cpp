@@ -4,6 +4,8 @@
 // full or a failed start.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/Engine.h"
@@ -97,19 +99,34 @@ TEST_F(EngineTest, F10GoingDownTakesOneScreenshot) {
       {os::SWindowEvent::Character_, 0x79, false},  // the character 'y'
       {os::SWindowEvent::KeyDown_, 0x78, false},    // F9
   };
+  // The pictures are those of a source of the test's own, in a folder of the test.
+  struct CBlank final : CFrameSource {
+    bool ReadFrame(int32_t width, int32_t height, uint8_t* pixels) override {
+      std::memset(pixels, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+      return true;
+    }
+  } blank;
+  const std::string captures = dir_ / "ScreenCaptures";
+  engine_.GetCapture()->SetFolder((captures + "\\").c_str());
   engine_.Initialise(Params());
-  CConfigManager& config = *engine_.GetConfig();
+  engine_.GetCapture()->SetFrameSource(&blank);
+  const auto shots = [&captures] {
+    int count = 0;
+    if (std::filesystem::exists(captures))
+      for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(captures)) ++count;
+    return count;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
+    std::filesystem::remove_all(captures);
     Key(c.type, c.code);
     clock_.Advance(0.016);
     engine_.Frame();
-    EXPECT_EQ(!config.IsIdle("sc_take_screenshot"), c.screenshot);
+    EXPECT_EQ(shots(), c.screenshot ? 1 : 0);
     // The message belongs to its own frame only: the next frame takes none.
-    config.SetIdle("sc_take_screenshot", true);
     clock_.Advance(0.016);
     engine_.Frame();
-    EXPECT_TRUE(config.IsIdle("sc_take_screenshot"));
+    EXPECT_EQ(shots(), c.screenshot ? 1 : 0);
   }
   engine_.Shutdown();
 }

@@ -72,7 +72,8 @@ TEST_F(ConfigToolTest, PrintsEveryEntryAfterReadingTheFile) {
             "sc_start_movie_record idle\n"
             "sc_stop_movie_record idle\n"
             "t_engine_speed 2.0000\n"
-            "exit pending\n");
+            "exit pending\n"
+            "sc_movie_codec mjpeg\n");
   // Nothing is written beside the fixture: no log, no saved file.
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::string name = item.path().filename().string();

@@ -44,7 +44,9 @@ const SEntryCase kEngineEntries[] = {
     {"sc_stop_movie_record", ConfigType::Command, false, false, "", ""},
     {"t_engine_speed", ConfigType::Float, false, false, "1.0", "1.0000"},
     {"exit", ConfigType::Command, false, false, "", ""},
+    {"sc_movie_codec", ConfigType::String, false, true, "mjpeg", "mjpeg"},
 };
+constexpr int kEngineEntryCount = static_cast<int>(sizeof kEngineEntries / sizeof kEngineEntries[0]);
 
 // The file written with every default and the scene's four variables.
 const char kDefaultFile[] =
@@ -63,6 +65,7 @@ const char kDefaultFile[] =
     "c_smooth_mouse 1\n"
     "c_mouse_sensitivity 0.0100\n"
     "sc_take_screenshot_format 1\n"
+    "sc_movie_codec mjpeg\n"
     "g_mute 0\n"
     "g_play_original_soundtrack 1\n"
     "g_user_soundtrack_path \n"
@@ -85,8 +88,8 @@ struct SSceneFields {
 };
 
 TEST_F(ConsoleTest, EngineEntriesInOrderWithDefaults) {
-  ASSERT_EQ(config.GetCount(), 26);
-  for (int i = 0; i < 26; ++i) {
+  ASSERT_EQ(config.GetCount(), kEngineEntryCount);
+  for (int i = 0; i < kEngineEntryCount; ++i) {
     const SEntryCase& want = kEngineEntries[i];
     const SConfigCommand* entry = config.GetEntry(i);
     ASSERT_NE(entry, nullptr);
@@ -100,7 +103,7 @@ TEST_F(ConsoleTest, EngineEntriesInOrderWithDefaults) {
     EXPECT_EQ(config.FindIndex(want.name), i);
     EXPECT_STREQ(config.GetValueText(want.name), want.valueText);
   }
-  EXPECT_EQ(config.GetEntry(26), nullptr);
+  EXPECT_EQ(config.GetEntry(kEngineEntryCount), nullptr);
   EXPECT_EQ(config.GetEntry(-1), nullptr);
 
   // The bound fields of the settings block hold the defaults too.
@@ -182,7 +185,7 @@ TEST_F(ConsoleTest, InvalidRegistrationsAreRefused) {
     EXPECT_EQ(config.CreateCommand(b.name, b.type, false, true, b.value, "1", b.capacity), -1);
     EXPECT_EQ(messages.GetCount(), stored + 1);
   }
-  EXPECT_EQ(config.GetCount(), 26);
+  EXPECT_EQ(config.GetCount(), kEngineEntryCount);
   EXPECT_EQ(field, 5);
   EXPECT_STREQ(buffer, "abc");
   EXPECT_EQ(config.GetSettings().v_bpp, 32);
@@ -191,7 +194,7 @@ TEST_F(ConsoleTest, InvalidRegistrationsAreRefused) {
 TEST_F(ConsoleTest, SavedFileHoldsDefaultsInOrder) {
   SSceneFields scene;
   scene.Register(config);
-  ASSERT_EQ(config.GetCount(), 30);
+  ASSERT_EQ(config.GetCount(), kEngineEntryCount + 4);
   EXPECT_FALSE(scene.mute);
   EXPECT_TRUE(scene.playOriginal);
   EXPECT_STREQ(scene.userSoundtrackPath, "");

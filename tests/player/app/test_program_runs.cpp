@@ -17,6 +17,8 @@
 #include "shared/catalogue/ProductCatalogue.h"
 #include "tests/player/app/DesktopSession.h"
 #include "tests/player/app/ProgramRun.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -65,6 +67,7 @@ const std::vector<std::string> kSavedVariables = {"v_resolutin",
                                                   "c_smooth_mouse",
                                                   "c_mouse_sensitivity",
                                                   "sc_take_screenshot_format",
+                                                  "sc_movie_codec",
                                                   "r_max_fps",
                                                   "r_pause_covered",
                                                   "s_pause_music_fullscreen",
@@ -242,6 +245,63 @@ TEST_F(ProgramRunTest, MissingContentIsReportedOnceAndTheRunGoesOn) {
       InOrder(log, {"Initialization of DirectInput devices...", "Failed to open Data\\Models\\room.mlf",
                     "DirectInput devices destroying:", "Log end"}));
   EXPECT_EQ(log.find("HH:MM:SS"), std::string::npos);
+}
+
+// A screenshot asked for in the configuration is taken from the first frame,
+// at the window's size, into the theme folder's ScreenCaptures.
+TEST_F(ProgramRunTest, ScreenshotFromTheConfigurationHasTheWindowsSize) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "v_fullscreen 0\nv_resolutin 400x300\nsc_take_screenshot\nexit\n");
+
+  EXPECT_EQ(Run({"/w"}, Environment(true)), 0) << ReadWholeFile(Stderr());
+  const std::string tga = ReadWholeFile(InTheme("ScreenCaptures/picture000.tga"));
+  ASSERT_GE(tga.size(), 18u) << Log();
+  const auto field = [&tga](size_t at) {
+    return static_cast<int>(static_cast<uint8_t>(tga[at]) | static_cast<uint8_t>(tga[at + 1]) << 8);
+  };
+  EXPECT_EQ(field(12), 400);
+  EXPECT_EQ(field(14), 300);
+  EXPECT_EQ(tga.size(), 18u + 400u * 300u * 3u);
+}
+
+// A movie started from the configuration and ended by the close signal is
+// closed properly: ffprobe reads every frame the file's index lists.
+TEST_F(ProgramRunTest, MovieEndedBySigtermPlaysToItsLastFrame) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"),
+                 "v_fullscreen 0\nv_resolutin 320x240\nv_vsync 0\nsc_start_movie_record\n");
+
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/w"}, Environment(true), dir_.Str(), Stderr()));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Log().find("AVI recording is starting...") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  EXPECT_TRUE(InOrder(Log(), {"AVI recording is starting...", "AVI record finished", "Log end"}));
+
+  const std::string movie = InTheme("ScreenCaptures/movie000.avi");
+  const std::string probe = CommandOutput(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=width,height,r_frame_rate,nb_frames,nb_read_frames -of "
+      "default=nw=1 " +
+      ShellQuote(movie) + " 2>&1");
+  // No complaint, the picture's size, and as many frames read as listed.
+  EXPECT_EQ(probe.find("rror"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("width=320\nheight=240\nr_frame_rate=33/1\n"), std::string::npos) << probe;
+  const size_t listed = probe.find("nb_frames=");
+  const size_t read = probe.find("nb_read_frames=");
+  ASSERT_NE(listed, std::string::npos) << probe;
+  ASSERT_NE(read, std::string::npos) << probe;
+  const int listedFrames = std::atoi(probe.c_str() + listed + 10);
+  EXPECT_GT(listedFrames, 1) << probe;
+  EXPECT_EQ(std::atoi(probe.c_str() + read + 15), listedFrames) << probe;
 }
 
 // A fatal error (here: no video driver can start) shuts down in order and
