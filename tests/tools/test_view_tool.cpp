@@ -109,11 +109,14 @@ TEST_F(ViewToolTest, ScreenshotShowsTheModelInTheMiddle) {
   struct SCase {
     const char* how;
     bool packed;
+    const char* typed;
   };
   // Far from the origin, so that a camera that ignored the model's place
   // would miss it.
   const std::string model = SquareModel(40, 300, -25);
-  for (const SCase& c : {SCase{"loose files", false}, SCase{"a pack file", true}}) {
+  for (const SCase& c : {SCase{"loose files", false, "model.mlf"}, SCase{"a pack file", true, "model.mlf"},
+                         SCase{"a typed path", false, "Data/Models/model.mlf"},
+                         SCase{"a path into a pack", true, "./Data/Models/../Models/model.mlf"}}) {
     SCOPED_TRACE(c.how);
     const CTempDir theme;
     if (c.packed) {
@@ -129,7 +132,7 @@ TEST_F(ViewToolTest, ScreenshotShowsTheModelInTheMiddle) {
       WriteWholeFile(theme / "Data/Textures/red.tga", Tga(255, 0, 0));
     }
     const SProgramRun run =
-        RunProgram(OVTOOL_PATH, {"view", "model.mlf", "--frames", "3", "--screenshot", "out.tga"},
+        RunProgram(OVTOOL_PATH, {"view", c.typed, "--frames", "3", "--screenshot", "out.tga"},
                    theme.Str(), {kNoDriverLeakCheck});
     ASSERT_EQ(run.code, 0) << run.err;
     int width = 0;
@@ -154,7 +157,10 @@ TEST_F(ViewToolTest, RefusesWhatItCannotShow) {
     const char* message;
   };
   const SCase cases[] = {
-      {{}, "view takes one file"},
+      {{}, "view takes a file"},
+      {{"Data/Textures/model.mlf"}, "not in Data/Models/ of the current folder"},
+      {{"/elsewhere/Data/Models/model.mlf"}, "not in Data/Models/"},
+      {{"a.mlf", "--camera", "1", "2", "x", "0", "0"}, "--camera needs five numbers"},
       {{"missing.mlf", "--frames", "1", "--screenshot", "out.tga"}, "missing.mlf"},
       {{"broken.mlf", "--frames", "1", "--screenshot", "out.tga"}, "Incorrect broken.mlf file format"},
       {{"room.txt"}, "not a model (.mlf) or particle system (.psf)"},

@@ -1,10 +1,11 @@
-// "ovtool view FILE": shows a model (.mlf) or a particle system (.psf) in a
+// "ovtool view FILE...": shows models (.mlf) and particle systems (.psf) in a
 // window through the engine's own managers and render passes, the camera
-// placed so that the thing fills the view. Run from a theme's folder, names
-// resolve as they do for the player installed there: FILE is looked up as
-// "Data\Models\FILE" or "Data\Particle Systems\FILE", in the folder's pack
-// files first and then as a loose file below the folder, and so are its
-// surface file and textures. With --frames N it draws N frames and ends;
+// placed so that they fill the view, or where --camera puts it. Run from a
+// theme's folder, names resolve as they do for the player installed there:
+// FILE is looked up as "Data\Models\FILE" or "Data\Particle Systems\FILE",
+// in the folder's pack files first and then as a loose file below the folder,
+// and so are its surface file and textures. A path typed as the shell
+// completes it (Data/Models/room.mlf) names the same file. With --frames N it draws N frames and ends;
 // --screenshot OUT.tga draws them without a visible window and saves the last.
 #include <GL/gl.h>
 
@@ -17,6 +18,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/console/ConfigManager.h"
 #include "engine/core/Exceptions.h"
@@ -44,11 +46,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "  ovtool view FILE [--frames N] [--screenshot OUT.tga]\n"
-    "                               show a model (.mlf) or particle system (.psf) of the\n"
-    "                               theme in the current folder, as the player finds it;\n"
-    "                               --frames N draws N frames and ends; --screenshot\n"
-    "                               draws them without a window and saves the last as TGA\n";
+    "  ovtool view FILE... [--camera X Y Z PITCH YAW] [--frames N] [--screenshot OUT.tga]\n"
+    "                               show models (.mlf) and particle systems (.psf) of the\n"
+    "                               theme in the current folder, as the player finds them\n"
+    "                               (a name such as room.mlf, or a path such as\n"
+    "                               Data/Models/room.mlf); --camera looks from that place\n"
+    "                               instead of framing them; --frames N draws N frames and\n"
+    "                               ends; --screenshot draws them without a window and\n"
+    "                               saves the last as TGA\n";
 
 constexpr float kHalfPi = 1.5707964f;
 constexpr int kMaxFrames = 1000000;
@@ -59,11 +64,18 @@ constexpr float kWarmUpStep = 1.0f / 30.0f;
 
 enum class EKind { Model, Particles };
 
-struct SViewOptions {
-  const char* file = nullptr;
+struct SViewFile {
+  std::string typed;  // as given on the command line
+  std::string name;   // below "Data\Models\" or "Data\Particle Systems\"
   EKind kind = EKind::Model;
+};
+
+struct SViewOptions {
+  std::vector<SViewFile> files;
   int frames = 0;  // 0: until the window is closed
   std::string screenshot;
+  bool placedCamera = false;
+  float camera[5] = {};  // x, y, z, pitch, yaw
 };
 
 bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
@@ -76,11 +88,58 @@ bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
   return true;
 }
 
+// The folder below the theme folder that holds each kind, with slashes.
+const char* FolderOf(EKind kind) { return kind == EKind::Model ? "Data/Models/" : "Data/Particle Systems/"; }
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
+  if (text.size() < start.size()) return false;
+  for (size_t i = 0; i < start.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(start[i])))
+      return false;
+  return true;
+}
+
+// The name the engine looks up for what the user typed: a plain name stays as
+// it is; a path (relative to the theme folder or absolute inside it, with
+// slashes or backslashes) must lie in the kind's folder and loses that folder.
+// False with the reason otherwise.
+bool ResolveName(SViewFile& file, const fs::path& theme, std::string& reason) {
+  std::string typed = file.typed;
+  std::replace(typed.begin(), typed.end(), '\\', '/');
+  if (typed.find('/') == std::string::npos) {
+    file.name = typed;
+    return true;
+  }
+  fs::path path(typed);
+  if (path.is_relative()) path = theme / path;
+  std::string relative = path.lexically_normal().lexically_relative(theme.lexically_normal()).generic_string();
+  const std::string folder = FolderOf(file.kind);
+  if (relative.empty() || !StartsWithIgnoringCase(relative, folder) || relative.size() == folder.size()) {
+    reason = std::string("not in ") + folder + " of the current folder";
+    return false;
+  }
+  relative.erase(0, folder.size());
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  file.name = relative;
+  return true;
+}
+
+bool ParseNumber(const char* text, float& value) {
+  char* end = nullptr;
+  value = std::strtof(text, &end);
+  return *text && !*end && std::isfinite(value);
+}
+
 // 0 on success, else the exit code after the message.
-int ParseArguments(int argc, char** argv, SViewOptions& options) {
+int ParseArguments(int argc, char** argv, const fs::path& theme, SViewOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--frames" || argument == "--screenshot") {
+    if (argument == "--camera") {
+      if (i + 5 >= argc) return ToolUsage("view", "--camera needs X Y Z PITCH YAW");
+      for (float& value : options.camera)
+        if (!ParseNumber(argv[++i], value)) return ToolUsage("view", "--camera needs five numbers X Y Z PITCH YAW");
+      options.placedCamera = true;
+    } else if (argument == "--frames" || argument == "--screenshot") {
       if (i + 1 >= argc) return ToolUsage("view", (argument + " needs a value").c_str());
       const char* value = argv[++i];
       if (argument == "--screenshot") {
@@ -94,21 +153,25 @@ int ParseArguments(int argc, char** argv, SViewOptions& options) {
       options.frames = static_cast<int>(frames);
     } else if (!argument.empty() && argument[0] == '-') {
       return ToolUsage("view", ("unknown option " + argument).c_str());
-    } else if (options.file) {
-      return ToolUsage("view", "view takes one file");
     } else {
-      options.file = argv[i];
+      SViewFile file;
+      file.typed = argument;
+      options.files.push_back(file);
     }
   }
-  if (!options.file) return ToolUsage("view", "view takes one file");
-  const std::string name = options.file;
-  if (EndsWithIgnoringCase(name, ".mlf"))
-    options.kind = EKind::Model;
-  else if (EndsWithIgnoringCase(name, ".psf"))
-    options.kind = EKind::Particles;
-  else
-    return ToolError(options.file, "not a model (.mlf) or particle system (.psf)");
-  if (name.size() > 200) return ToolError(options.file, "name too long for the engine's 256-character paths");
+  if (options.files.empty()) return ToolUsage("view", "view takes a file");
+  for (SViewFile& file : options.files) {
+    const char* typed = file.typed.c_str();
+    if (EndsWithIgnoringCase(file.typed, ".mlf"))
+      file.kind = EKind::Model;
+    else if (EndsWithIgnoringCase(file.typed, ".psf"))
+      file.kind = EKind::Particles;
+    else
+      return ToolError(typed, "not a model (.mlf) or particle system (.psf)");
+    std::string reason;
+    if (!ResolveName(file, theme, reason)) return ToolError(typed, reason.c_str());
+    if (file.name.size() > 200) return ToolError(typed, "name too long for the engine's 256-character paths");
+  }
   if (!options.screenshot.empty() && !EndsWithIgnoringCase(options.screenshot, ".tga"))
     return ToolError(options.screenshot.c_str(), "screenshots are written as .tga");
   if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
@@ -183,10 +246,10 @@ class CViewer {
 
   // Loads the file the way the player's scene does, but refuses to stand in
   // a default for a file that cannot be read. False with the engine's reason.
-  bool Load(const SViewOptions& options, std::string& reason, SBounds& bounds) {
-    if (options.kind == EKind::Model) {
+  bool Load(const SViewFile& file, std::string& reason, SBounds& bounds) {
+    if (file.kind == EKind::Model) {
       CModel* model = m_models.GetModel(m_models.AllocateModel());
-      if (!model->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_octrees, options.file)) {
+      if (!model->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_octrees, file.name.c_str())) {
         reason = LastError("the model cannot be read");
         return false;
       }
@@ -198,7 +261,7 @@ class CViewer {
     }
     CParticleSystem* system = m_particles.GetSystem(m_particles.AllocateSystem());
     if (!system->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups,
-                      options.file)) {
+                      file.name.c_str())) {
       reason = LastError("the particle system cannot be read");
       return false;
     }
@@ -238,6 +301,15 @@ class CViewer {
     camera->SetPitch(kHalfPi);
     camera->SetYaw(0.0f);
     camera->SetPosition(SVector3(centre.x, centre.y - half.y - distance, centre.z));
+  }
+
+  // The camera the user gave: position, pitch and yaw as a scene sets them.
+  void PlaceCamera(const float (&place)[5]) {
+    m_cameras.UpdateCameras();
+    SCamera* camera = m_cameras.GetCamera(m_cameras.GetCurrentCamera());
+    camera->SetPosition(SVector3(place[0], place[1], place[2]));
+    camera->SetPitch(place[3]);
+    camera->SetYaw(place[4]);
   }
 
   // One engine frame: the window's step, the updates, the drawing; the picture
@@ -335,12 +407,11 @@ class CWorkFolder {
 };
 
 int RunView(int argc, char** argv) {
-  SViewOptions options;
-  if (const int code = ParseArguments(argc, argv, options)) return code;
-
   std::error_code ec;
   const fs::path theme = fs::current_path(ec);
   if (ec) return ToolError(".", "the current folder cannot be read");
+  SViewOptions options;
+  if (const int code = ParseArguments(argc, argv, theme, options)) return code;
   std::string screenshot;
   if (!options.screenshot.empty()) {
     screenshot = fs::absolute(options.screenshot, ec).string();
@@ -357,10 +428,15 @@ int RunView(int argc, char** argv) {
   CViewer viewer;
   try {
     viewer.Start(theme.string(), work.Path().string());
-    std::string reason;
     SBounds bounds;
-    if (!viewer.Load(options, reason, bounds)) return ToolError(options.file, reason.c_str());
-    viewer.PlaceCamera(bounds);
+    for (const SViewFile& file : options.files) {
+      std::string reason;
+      if (!viewer.Load(file, reason, bounds)) return ToolError(file.typed.c_str(), reason.c_str());
+    }
+    if (options.placedCamera)
+      viewer.PlaceCamera(options.camera);
+    else
+      viewer.PlaceCamera(bounds);
     for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
       if (viewer.TakeEvents()) break;
       const bool last = options.frames != 0 && frame + 1 == options.frames;
@@ -369,7 +445,7 @@ int RunView(int argc, char** argv) {
                          viewer.LastError("the screenshot cannot be written").c_str());
     }
   } catch (const SFatalErrorExceptionStruct& fatal) {
-    return ToolError(options.file, fatal.message);
+    return ToolError(options.files.front().typed.c_str(), fatal.message);
   }
   return 0;
 }
