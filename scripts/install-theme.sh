@@ -4,10 +4,10 @@
 #
 #   scripts/install-theme.sh DESTDIR [BUILD_DIR]
 #
-# DESTDIR becomes the theme folder: the program, and the pack files of
-# resources/pack*.pak when there are any. The help pages of the settings
-# dialogs go to the shared folder's Help. BUILD_DIR (default build/release)
-# holds the built Emberlyn and ovtool. The catalogue is
+# DESTDIR becomes the theme folder: the program and the theme's content, the
+# pack file content/pack0.pak that the build makes. The help pages of the
+# settings dialogs go to the shared folder's Help. BUILD_DIR (default
+# build/release) holds the built Emberlyn, ovtool and that pack. The catalogue is
 # $TAVRIN_SYSTEM_DIR/Tavrin/DataBase/products.dat, TAVRIN_SYSTEM_DIR defaulting
 # to the XDG data home. An Emberlyn record already there is kept.
 set -euo pipefail
@@ -20,17 +20,16 @@ dest=$1
 build=${2:-$root/build/release}
 program="$build/player/app/Emberlyn"
 ovtool="$build/tools/ovtool/ovtool"
+pack="$build/content/pack0.pak"
 for f in "$program" "$ovtool"; do
   [ -x "$f" ] || { echo "$0: $f is missing; build first (scripts/build.sh release)" >&2; exit 1; }
 done
 
 mkdir -p "$dest"
 theme=$(cd "$dest" && pwd)
+[ -f "$pack" ] || { echo "$0: $pack is missing; build first (scripts/build.sh release)" >&2; exit 1; }
 install -m 0755 "$program" "$theme/Emberlyn"
-shopt -s nullglob
-for pack in "$root"/resources/pack[0-9].pak; do
-  install -m 0644 "$pack" "$theme/"
-done
+install -m 0644 "$pack" "$theme/pack0.pak"
 
 system_dir=${TAVRIN_SYSTEM_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}}
 catalogue="$system_dir/Tavrin/DataBase/products.dat"

@@ -132,8 +132,8 @@ TEST_F(ViewToolTest, ScreenshotShowsTheModelInTheMiddle) {
       WriteWholeFile(theme / "Data/Textures/red.tga", Tga(255, 0, 0));
     }
     const SProgramRun run =
-        RunProgram(OVTOOL_PATH, {"view", c.typed, "--frames", "3", "--screenshot", "out.tga"},
-                   theme.Str(), {kNoDriverLeakCheck});
+        RunProgram(OVTOOL_PATH, {"view", c.typed, "--frames", "3", "--screenshot", "out.tga"}, theme.Str(),
+                   {kNoDriverLeakCheck});
     ASSERT_EQ(run.code, 0) << run.err;
     int width = 0;
     int height = 0;

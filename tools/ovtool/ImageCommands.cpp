@@ -67,6 +67,17 @@ int RunImage(int argc, char** argv) {
   }
 }
 
+// The engine's verdict on a picture, as the texture loader reads it.
+int InspectPicture(const char* argument,
+                   bool (*load)(CMessageManager*, CMemoryManager*, CFileManager*, const char*, CImage&)) {
+  CToolEngine engine;
+  const std::string path = CToolEngine::Absolute(argument);
+  CImage image;
+  if (!load(engine.Messages(), engine.Memory(), engine.Files(), path.c_str(), image))
+    return ToolError(argument, engine.LastError("refused").c_str());
+  std::printf("accepted: %d x %d, %d bits per pixel\n", image.GetWidth(), image.GetHeight(), image.GetBpp());
+  return 0;
+}
 // "ovtool inspect FILE.igf": the header fields as stored, then the engine's verdict.
 int InspectIgf(const char* argument) {
   unsigned char header[25];
@@ -107,16 +118,19 @@ int InspectIgf(const char* argument) {
     field("height", 17);
     field("bpp", 21);
   }
-  CToolEngine engine;
-  const std::string path = CToolEngine::Absolute(argument);
-  CImage image;
-  if (!LoadOVIGF(engine.Messages(), engine.Memory(), engine.Files(), path.c_str(), image))
-    return ToolError(argument, engine.LastError("refused").c_str());
-  std::printf("accepted: %d x %d, %d bits per pixel\n", image.GetWidth(), image.GetHeight(), image.GetBpp());
-  return 0;
+  return InspectPicture(argument, LoadOVIGF);
+}
+
+int InspectJpeg(const char* argument) {
+  return InspectPicture(argument, LoadJPEG);
+}
+int InspectTga(const char* argument) {
+  return InspectPicture(argument, LoadTGA);
 }
 
 const CSubcommand g_image("image", kUsage, RunImage);
 const CInspector g_igf("igf", InspectIgf);
+const CInspector g_jpg("jpg", InspectJpeg);
+const CInspector g_tga("tga", InspectTga);
 
 }  // namespace

@@ -89,12 +89,15 @@ bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
 }
 
 // The folder below the theme folder that holds each kind, with slashes.
-const char* FolderOf(EKind kind) { return kind == EKind::Model ? "Data/Models/" : "Data/Particle Systems/"; }
+const char* FolderOf(EKind kind) {
+  return kind == EKind::Model ? "Data/Models/" : "Data/Particle Systems/";
+}
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
   if (text.size() < start.size()) return false;
   for (size_t i = 0; i < start.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(start[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(start[i])))
       return false;
   return true;
 }
@@ -112,7 +115,8 @@ bool ResolveName(SViewFile& file, const fs::path& theme, std::string& reason) {
   }
   fs::path path(typed);
   if (path.is_relative()) path = theme / path;
-  std::string relative = path.lexically_normal().lexically_relative(theme.lexically_normal()).generic_string();
+  std::string relative =
+      path.lexically_normal().lexically_relative(theme.lexically_normal()).generic_string();
   const std::string folder = FolderOf(file.kind);
   if (relative.empty() || !StartsWithIgnoringCase(relative, folder) || relative.size() == folder.size()) {
     reason = std::string("not in ") + folder + " of the current folder";
@@ -137,7 +141,8 @@ int ParseArguments(int argc, char** argv, const fs::path& theme, SViewOptions& o
     if (argument == "--camera") {
       if (i + 5 >= argc) return ToolUsage("view", "--camera needs X Y Z PITCH YAW");
       for (float& value : options.camera)
-        if (!ParseNumber(argv[++i], value)) return ToolUsage("view", "--camera needs five numbers X Y Z PITCH YAW");
+        if (!ParseNumber(argv[++i], value))
+          return ToolUsage("view", "--camera needs five numbers X Y Z PITCH YAW");
       options.placedCamera = true;
     } else if (argument == "--frames" || argument == "--screenshot") {
       if (i + 1 >= argc) return ToolUsage("view", (argument + " needs a value").c_str());
@@ -249,7 +254,8 @@ class CViewer {
   bool Load(const SViewFile& file, std::string& reason, SBounds& bounds) {
     if (file.kind == EKind::Model) {
       CModel* model = m_models.GetModel(m_models.AllocateModel());
-      if (!model->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_octrees, file.name.c_str())) {
+      if (!model->Load(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_octrees,
+                       file.name.c_str())) {
         reason = LastError("the model cannot be read");
         return false;
       }

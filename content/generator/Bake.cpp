@@ -1,0 +1,89 @@
+// Baked light of the room.
+#include "content/generator/Bake.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/generator/Layout.h"
+#include "content/generator/Noise.h"
+
+namespace content {
+
+using namespace layout;
+
+namespace {
+
+// Whether the segment from a point of the room to a point of the fire passes
+// through the fireplace opening (points inside the recess always see it).
+bool SeesThroughOpening(const SVector3& p, const SVector3& light) {
+  if (p.y >= kBack - 0.01f) return true;
+  const float t = (kBack - p.y) / (light.y - p.y);
+  const SVector3 q = p + (light - p) * t;
+  return q.x > kOpeningLeft && q.x < kOpeningRight && q.z > kHearthTop && q.z < kOpeningTop;
+}
+
+// Soft darkening near a plane: 1 far away, less close to it.
+float Corner(float distance, float strength, float reach) {
+  return 1.0f - strength * std::exp(-std::max(distance, 0.0f) / reach);
+}
+
+}  // namespace
+
+SColour BakedLight(const SVector3& p, const SVector3& n) {
+  // The fire as a few glowing points over the logs.
+  static const SVector3 kFirePoints[] = {
+      {0.0f, 47.0f, -33.0f},  {16.0f, 47.0f, -33.0f}, {8.0f, 52.0f, -30.0f},  {3.0f, 44.0f, -24.0f},
+      {13.0f, 44.0f, -24.0f}, {8.0f, 50.0f, -14.0f},  {-4.0f, 52.0f, -28.0f}, {20.0f, 52.0f, -28.0f},
+      {4.0f, 48.0f, -4.0f},   {12.0f, 48.0f, -8.0f},
+  };
+  float direct = 0.0f;
+  for (const SVector3& f : kFirePoints) {
+    const SVector3 toLight = f - p;
+    const float d = toLight.Length();
+    if (d < 0.001f) continue;
+    const float facing = toLight.Dot(n) / d;
+    if (facing <= 0.0f || !SeesThroughOpening(p, f)) continue;
+    direct += facing / (1.0f + (d / 120.0f) * (d / 120.0f));
+  }
+  direct /= static_cast<float>(sizeof kFirePoints / sizeof kFirePoints[0]);
+
+  // Moonlight falling in through the window, steeply from above and behind.
+  float moon = 0.0f;
+  const SVector3 moonDir = SVector3(0.25f, 1.0f, 0.9f).Normalised();  // towards the moon
+  if (p.y < kBack - 0.01f && n.Dot(moonDir) > 0.0f) {
+    const float t = (kBack - p.y) / moonDir.y;
+    const SVector3 q = p + moonDir * t;
+    const float inside = SmoothStep(kWindowLeft, kWindowLeft + 3.0f, q.x) *
+                         (1.0f - SmoothStep(kWindowRight - 3.0f, kWindowRight, q.x)) *
+                         SmoothStep(kWindowBottom, kWindowBottom + 3.0f, q.z) *
+                         (1.0f - SmoothStep(kWindowTop - 3.0f, kWindowTop, q.z));
+    // The window's cross bars.
+    const float midX = 0.5f * (kWindowLeft + kWindowRight), midZ = 0.5f * (kWindowBottom + kWindowTop);
+    const float bars =
+        SmoothStep(0.8f, 1.6f, std::fabs(q.x - midX)) * SmoothStep(0.8f, 1.6f, std::fabs(q.z - midZ));
+    moon = inside * bars * n.Dot(moonDir);
+  }
+
+  // Dim warm fill, strongest near the hearth.
+  const float toFire = (p - kFireCentre).Length();
+  const float fill = 0.09f + 0.30f * std::exp(-toFire / 170.0f);
+
+  // The room's corners and the floor's edges.
+  float occlusion = 1.0f;
+  const float dFloor = p.z - kFloor, dCeiling = kCeiling - p.z;
+  const float dLeft = p.x - kLeft, dRight = kRight - p.x, dBack = kBack - p.y;
+  if (n.z < 0.5f) occlusion *= Corner(dFloor, 0.45f, 10.0f);
+  if (n.z > -0.5f) occlusion *= Corner(dCeiling, 0.5f, 14.0f);
+  if (n.x < 0.5f) occlusion *= Corner(dLeft, 0.45f, 14.0f);
+  if (n.x > -0.5f) occlusion *= Corner(dRight, 0.45f, 14.0f);
+  if (n.y > -0.5f && p.y < kBack) occlusion *= Corner(dBack, 0.4f, 12.0f);
+
+  const float directScale = 3.6f * occlusion;
+  SColour light;
+  light.r = fill * 1.0f * occlusion + direct * directScale * 1.0f + moon * 0.10f;
+  light.g = fill * 0.72f * occlusion + direct * directScale * 0.58f + moon * 0.15f;
+  light.b = fill * 0.55f * occlusion + direct * directScale * 0.30f + moon * 0.28f;
+  return light;
+}
+
+}  // namespace content

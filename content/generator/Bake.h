@@ -1,0 +1,16 @@
+#pragma once
+// The light baked into the room's pictures: the fire seen through the
+// fireplace opening (soft, from several points of the flames), the moon
+// through the window, a dim warm fill that fades away from the hearth and
+// darkening in the room's corners. The engine's own light then only makes it
+// flicker.
+#include "content/generator/Picture.h"
+#include "engine/render/Math.h"
+
+namespace content {
+
+// The light arriving at a point of a surface with the given normal, as a
+// factor for the surface's colour.
+SColour BakedLight(const SVector3& p, const SVector3& normal);
+
+}  // namespace content

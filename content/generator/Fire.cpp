@@ -1,0 +1,263 @@
+// The fire on the hearth: a glowing bed of embers, charred logs that glow
+// where they burn, and flame faces turned towards the camera, textured with
+// the two flame sequences. The sequences loop: the noise that shapes the
+// tongues rises by exactly its own period over one loop, so the last frame
+// leads into the first.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/generator/Content.h"
+#include "content/generator/Layout.h"
+#include "content/generator/Noise.h"
+#include "content/generator/Picture.h"
+
+namespace content {
+
+using namespace layout;
+
+namespace {
+
+SColour FlameColour(float t) {
+  t = Clamp01(t);
+  static const SColour kRamp[] = {{0.0f, 0.0f, 0.0f, 1},   {0.45f, 0.05f, 0.0f, 1}, {0.92f, 0.32f, 0.03f, 1},
+                                  {1.0f, 0.62f, 0.16f, 1}, {1.0f, 0.86f, 0.5f, 1},  {1.0f, 0.96f, 0.82f, 1}};
+  const float x = t * 5.0f;
+  const int i = std::min(4, static_cast<int>(x));
+  return Mix(kRamp[i], kRamp[i + 1], x - static_cast<float>(i));
+}
+
+// One frame of a flame sequence: `tongues` flames side by side, phase 0 ... 1
+// through the loop.
+void FlameFrame(CPicture& picture, float phase, uint32_t seed, int tongues, float height) {
+  const int w = picture.Width(), h = picture.Height();
+  const int period = 4;  // lattice cells of the rising noise in the picture's height
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(w);
+      const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(h);
+      const float rise = phase * static_cast<float>(period);
+      // Sideways licking grows with height.
+      const float sway =
+          (Fbm3(x * 3.0f, y * 2.0f - rise * 0.5f, 0.0f, seed, 3, 3, period / 2) - 0.5f) * 0.35f * y;
+      const float turbulence = Fbm3(x * 6.0f, y * 4.0f - rise * 2.0f, 0.0f, seed + 17U, 4, 6, period);
+      float best = 0.0f;
+      for (int k = 0; k < tongues; ++k) {
+        const float centre = (static_cast<float>(k) + 0.5f) / static_cast<float>(tongues);
+        const float local = (x + sway - centre) * static_cast<float>(tongues);
+        const float width = 0.42f * std::pow(std::max(0.0f, 1.0f - y / height), 0.7f) + 0.03f;
+        const float core = std::exp(-(local * local) / (width * width) * 1.6f);
+        best = std::max(best, core);
+      }
+      float f =
+          best * (1.15f - 1.25f * y / height) + (turbulence - 0.5f) * 1.3f * std::min(1.0f, y * 2.0f) * best;
+      f *= SmoothStep(0.0f, 0.06f, y) * (1.0f - SmoothStep(0.9f, 0.99f, y));
+      f *= SmoothStep(0.0f, 0.05f, x) * (1.0f - SmoothStep(0.95f, 1.0f, x));
+      picture.At(i, j) = FlameColour(f * 1.25f);
+    }
+}
+
+void MakeFlameSequences(COutput& output) {
+  {
+    CPicture frame(128, 256);
+    for (int k = 0; k < 15; ++k) {
+      FlameFrame(frame, static_cast<float>(k) / 15.0f, 201U, 2, 1.0f);
+      char name[64];
+      std::snprintf(name, sizeof name, "Fire\\flame%02d.jpg", k);
+      frame.Save(output, name);
+    }
+  }
+  {
+    CPicture frame(256, 512);
+    for (int k = 0; k < 59; ++k) {
+      FlameFrame(frame, static_cast<float>(k) / 59.0f, 301U, 3, 0.95f);
+      char name[64];
+      std::snprintf(name, sizeof name, "Fire\\flameB%02d.jpg", k);
+      frame.Save(output, name);
+    }
+  }
+}
+
+void MakeFirePictures(COutput& output) {
+  // Embers: glowing coals in grey ash, brightest in the middle of the bed.
+  CPicture embers(512, 256);
+  for (int j = 0; j < 256; ++j)
+    for (int i = 0; i < 512; ++i) {
+      const float u = static_cast<float>(i) / 512.0f, v = static_cast<float>(j) / 256.0f;
+      const float cells = Fbm2(u * 24.0f, v * 12.0f, 211U, 3);
+      const float glow = Fbm2(u * 5.0f, v * 3.0f, 212U, 4);
+      const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
+      const float middle = Clamp01(1.0f - (dx * dx + dy * dy) * 0.8f);
+      const float hot = SmoothStep(0.45f, 0.7f, cells) * (0.4f + 0.9f * glow) * (0.3f + middle);
+      SColour ash = Rgb(46, 40, 36) * (0.6f + 0.6f * ValueNoise2(u * 90.0f, v * 45.0f, 213U));
+      embers.At(i, j) = Mix(ash, FlameColour(0.35f + 0.5f * hot), Clamp01(hot * 1.4f));
+    }
+  embers.Save(output, "Fire\\embers.jpg");
+  // Logs: charred bark in plates; u around the log, v along it. Cracks glow,
+  // more on the underside (u near 0.5, facing the embers).
+  CPicture log(256, 512);
+  for (int j = 0; j < 512; ++j)
+    for (int i = 0; i < 256; ++i) {
+      const float u = static_cast<float>(i) / 256.0f, v = static_cast<float>(j) / 512.0f;
+      const float plates = Fbm2(u * 8.0f, v * 6.0f, 221U, 4, 8, 6);
+      const float crack = 1.0f - SmoothStep(0.02f, 0.07f, std::fabs(plates - 0.5f));
+      const float under = std::exp(-std::pow((u - 0.5f) / 0.18f, 2.0f));
+      const float ends = SmoothStep(0.0f, 0.08f, v) * (1.0f - SmoothStep(0.92f, 1.0f, v));
+      SColour bark = Rgb(34, 26, 22) * (0.55f + 0.8f * Fbm2(u * 30.0f, v * 40.0f, 222U, 3, 30, 40));
+      bark = Mix(bark, Rgb(66, 48, 34), 0.3f * (1.0f - under));
+      const float heat = Clamp01(crack * (0.35f + 0.9f * under) * ends + 0.5f * under * under * ends);
+      log.At(i, j) = Mix(bark, FlameColour(0.3f + 0.45f * heat), heat);
+    }
+  log.Save(output, "Fire\\log.jpg");
+}
+
+SSurface FlameSurface(const char* name, int frames, int frameTime) {
+  SSurface surface = StillSurface(name, true);
+  SSurfaceLayer& layer = surface.layers[0];
+  layer.frameCount = frames;
+  layer.frameTime = frameTime;
+  layer.flags = SurfaceMipmaps_ | SurfaceBlend_;
+  layer.blendSrc = BlendSrcColor_;
+  layer.blendDst = BlendOneMinusSrcColor_;
+  surface.layers[1] = layer;
+  return surface;
+}
+
+// A log: an eight-sided prism from a to b.
+void AddLog(CMesh& mesh, int material, const SVector3& a, const SVector3& b, float radius) {
+  const SVector3 axis = (b - a).Normalised();
+  SVector3 side = SVector3(0, 0, 1).Cross(axis);
+  if (side.Length() < 0.01f) side = SVector3(1, 0, 0);
+  side = side.Normalised();
+  const SVector3 up = axis.Cross(side);
+  const int n = 8;
+  for (int k = 0; k < n; ++k) {
+    // Angle 0 on top; u = 0.5 lands underneath, as the picture expects.
+    const float a0 = static_cast<float>(k) / n * 6.2831853f, a1 = static_cast<float>(k + 1) / n * 6.2831853f;
+    const SVector3 d0 = up * std::cos(a0) + side * std::sin(a0), d1 = up * std::cos(a1) + side * std::sin(a1);
+    const float r0 = radius * (1.0f + 0.06f * std::sin(a0 * 3.0f)),
+                r1 = radius * (1.0f + 0.06f * std::sin(a1 * 3.0f));
+    const SVector3 q[4] = {a + d1 * r1, a + d0 * r0, b + d0 * r0, b + d1 * r1};
+    const float u0 = static_cast<float>(k) / n, u1 = static_cast<float>(k + 1) / n;
+    const SVector2 uv[4] = {SVector2(u1, 0), SVector2(u0, 0), SVector2(u0, 1), SVector2(u1, 1)};
+    mesh.AddQuad(material, q, uv);
+  }
+  // The cut ends, a fan each, in the bark's darkest corner of the picture.
+  for (int end = 0; end < 2; ++end) {
+    const SVector3 c = end ? b : a;
+    const uint32_t mid = mesh.AddPosition(c);
+    const uint32_t uv = mesh.AddTexCoord(0.02f, 0.5f);
+    for (int k = 0; k < n; ++k) {
+      const float a0 = static_cast<float>(k) / n * 6.2831853f,
+                  a1 = static_cast<float>(k + 1) / n * 6.2831853f;
+      const uint32_t p0 = mesh.AddPosition(c + (up * std::cos(a0) + side * std::sin(a0)) * radius);
+      const uint32_t p1 = mesh.AddPosition(c + (up * std::cos(a1) + side * std::sin(a1)) * radius);
+      // Cross (d0, d1) points back along the axis: the near end's way out.
+      if (end)
+        mesh.AddTriangle(material, {mid, p1, p0}, {uv, uv, uv});
+      else
+        mesh.AddTriangle(material, {mid, p0, p1}, {uv, uv, uv});
+    }
+  }
+}
+
+// A flame face standing at base, turned to the camera.
+void AddFlame(CMesh& mesh, int material, const SVector3& base, float width, float height, bool mirrored) {
+  SVector3 forward = base - kCamera;
+  forward.z = 0.0f;
+  forward = forward.Normalised();
+  const SVector3 right(forward.y, -forward.x, 0.0f);
+  const SVector3 corner = base - right * (width * 0.5f);
+  const float u0 = mirrored ? 1.0f : 0.0f;
+  mesh.AddPanel(material, corner, right * width, SVector3(0, 0, height), SVector2(u0, 0.0f),
+                SVector2(mirrored ? -1.0f : 1.0f, 0.0f), SVector2(0.0f, 1.0f));
+}
+
+}  // namespace
+
+void MakeFire(COutput& output) {
+  MakeFlameSequences(output);
+  MakeFirePictures(output);
+  CMesh mesh;
+  const SVector3 c = kFireCentre;
+  // The bed of embers: a low mound over the hearth.
+  const int embers = mesh.AddMaterial(StillSurface("Fire\\embers.jpg"));
+  {
+    const int nu = 8, nv = 6;
+    const float w = 40.0f, d = 22.0f;
+    std::vector<uint32_t> grid, uvs;
+    for (int j = 0; j <= nv; ++j)
+      for (int i = 0; i <= nu; ++i) {
+        const float s = static_cast<float>(i) / nu, t = static_cast<float>(j) / nv;
+        const float bump = (1.0f - (2 * s - 1) * (2 * s - 1)) * (1.0f - (2 * t - 1) * (2 * t - 1));
+        grid.push_back(mesh.AddPosition(
+            SVector3(c.x - w / 2 + w * s, c.y - d / 2 + d * t, kHearthTop + 0.3f + 2.2f * bump)));
+        uvs.push_back(mesh.AddTexCoord(s, t));
+      }
+    for (int j = 0; j < nv; ++j)
+      for (int i = 0; i < nu; ++i) {
+        const size_t a = static_cast<size_t>(j * (nu + 1) + i), b = a + 1, cc = a + nu + 2, dd = a + nu + 1;
+        mesh.AddTriangle(embers, {grid[a], grid[b], grid[cc]}, {uvs[a], uvs[b], uvs[cc]});
+        mesh.AddTriangle(embers, {grid[a], grid[cc], grid[dd]}, {uvs[a], uvs[cc], uvs[dd]});
+      }
+  }
+  // Logs: two lying across, one leaning on them, a split one in front.
+  const int logs = mesh.AddMaterial(StillSurface("Fire\\log.jpg", true));
+  AddLog(mesh, logs, SVector3(c.x - 17, c.y + 5, kHearthTop + 3.5f),
+         SVector3(c.x + 16, c.y + 7, kHearthTop + 3.2f), 3.4f);
+  AddLog(mesh, logs, SVector3(c.x - 14, c.y - 4, kHearthTop + 3.0f),
+         SVector3(c.x + 15, c.y - 5, kHearthTop + 2.8f), 3.0f);
+  AddLog(mesh, logs, SVector3(c.x - 6, c.y - 7, kHearthTop + 2.0f),
+         SVector3(c.x + 9, c.y + 6, kHearthTop + 9.5f), 2.6f);
+  AddLog(mesh, logs, SVector3(c.x + 12, c.y - 9, kHearthTop + 2.0f),
+         SVector3(c.x + 2, c.y + 4, kHearthTop + 8.0f), 2.2f);
+  mesh.SortFacesFrom(kCamera);
+  // Flames: large slow ones behind, small quick ones along the logs; each
+  // its own material, so each starts at a frame of its own.
+  struct SFlame {
+    float x, y, z, width, height;
+    bool big, mirrored;
+  };
+  const SFlame flames[] = {
+      {c.x - 6, c.y + 6, kHearthTop + 3, 22, 34, true, false},
+      {c.x + 8, c.y + 7, kHearthTop + 3, 24, 40, true, true},
+      {c.x + 1, c.y + 1, kHearthTop + 4, 20, 30, true, false},
+      {c.x - 9, c.y - 3, kHearthTop + 4, 11, 17, false, false},
+      {c.x + 5, c.y - 5, kHearthTop + 4, 12, 19, false, true},
+      {c.x + 13, c.y - 2, kHearthTop + 3, 10, 15, false, false},
+  };
+  for (const SFlame& f : flames) {
+    const int material = mesh.AddMaterial(f.big ? FlameSurface("Fire\\flameB00.jpg", 59, 60)
+                                                : FlameSurface("Fire\\flame00.jpg", 15, 50));
+    AddFlame(mesh, material, SVector3(f.x, f.y, f.z), f.width, f.height, f.mirrored);
+  }
+  mesh.Write(output, "fire.mlf");
+}
+
+void MakeParticlePictures(COutput& output) {
+  CPicture spark(32, 32);
+  for (int j = 0; j < 32; ++j)
+    for (int i = 0; i < 32; ++i) {
+      const float x = (static_cast<float>(i) + 0.5f) / 16.0f - 1.0f,
+                  y = (static_cast<float>(j) + 0.5f) / 16.0f - 1.0f;
+      const float r2 = x * x + y * y;
+      const float v = std::exp(-r2 * 9.0f) + 0.25f * std::exp(-r2 * 2.5f);
+      spark.At(i, j) = SColour{v, v * 0.9f, v * 0.7f, Clamp01(v)} * (r2 < 1.0f ? 1.0f : 0.0f);
+    }
+  spark.Save(output, "Fire\\spark.tga");
+  CPicture glow(64, 64);
+  for (int j = 0; j < 64; ++j)
+    for (int i = 0; i < 64; ++i) {
+      const float x = (static_cast<float>(i) + 0.5f) / 32.0f - 1.0f,
+                  y = (static_cast<float>(j) + 0.5f) / 32.0f - 1.0f;
+      const float r2 = x * x + y * y;
+      const float wisp = 0.7f + 0.6f * Fbm2(x * 3.0f + 5.0f, y * 3.0f + 5.0f, 231U, 3);
+      const float v = Clamp01(std::exp(-r2 * 3.5f) * wisp - 0.04f) * (r2 < 1.0f ? 1.0f : 0.0f);
+      glow.At(i, j) = SColour{v * 0.9f, v * 0.75f, v * 0.55f, v};
+    }
+  glow.Save(output, "Fire\\glow.tga");
+}
+
+}  // namespace content
