@@ -60,6 +60,8 @@ class CProgramRun {
     return true;
   }
 
+  pid_t Pid() const { return m_pid; }
+
   // The exit code, -1 when the time ran out (the child is then killed), or
   // 128 + the signal that ended it.
   int Wait(double seconds) {

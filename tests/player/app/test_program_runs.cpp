@@ -266,6 +266,70 @@ TEST_F(ProgramRunTest, ScreenshotFromTheConfigurationHasTheWindowsSize) {
   EXPECT_EQ(tga.size(), 18u + 400u * 300u * 3u);
 }
 
+// The first line a shell command prints; empty when it fails.
+std::string CommandLine(const std::string& command) {
+  std::string line;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256] = {};
+    if (std::fgets(buffer, sizeof buffer, pipe)) line = buffer;
+    pclose(pipe);
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// Each F10 going down in the window takes one screenshot, not one per frame,
+// in the windowed and the full-screen shapes.
+TEST_F(ProgramRunTest, EachF10TakesOneScreenshot) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  if (CommandLine("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+  std::string size = CommandLine("xdotool getdisplaygeometry");
+  ASSERT_NE(size.find(' '), std::string::npos);
+  size[size.find(' ')] = 'x';
+  struct Case {
+    const char* sw;
+    std::string ini;
+    bool full;
+  };
+  const Case cases[] = {{"/w", "v_fullscreen 0\n", false},
+                        {"/x", "v_fullscreen 1\nv_bpp 32\nv_frequency 0\nv_resolutin " + size + "\n", true}};
+  WriteCatalogue({{1, "Emberlyn"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sw);
+    WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+    WriteWholeFile(InTheme("Emberlyn.ini"), "v_vsync 0\n" + c.ini);
+    fs::remove_all(InTheme("ScreenCaptures"));
+    fs::remove(InTheme("Emberlyn.html"));
+    CProgramRun run;
+    ASSERT_TRUE(run.Start(program_, {c.sw}, Environment(true), dir_.Str(), Stderr()));
+    ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
+    EXPECT_EQ(Log().find("......Resolution: ") != std::string::npos, c.full);
+    const std::string window = CommandLine("xdotool search --sync --pid " + std::to_string(run.Pid()));
+    ASSERT_FALSE(window.empty());
+    const auto count = [this] {
+      int files = 0;
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(InTheme("ScreenCaptures"), ignored)) {
+        (void)entry;
+        ++files;
+      }
+      return files;
+    };
+    for (int press = 1; press <= 3; ++press) {
+      // Sent to the program's window only, so no other window sees the key.
+      ASSERT_EQ(std::system(("xdotool key --window " + window + " F10").c_str()), 0);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (count() < press && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // many frames
+      EXPECT_EQ(count(), press);
+    }
+    EXPECT_TRUE(fs::exists(InTheme("ScreenCaptures/picture002.tga")));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  }
+}
+
 // A movie started from the configuration and ended by the close signal is
 // closed properly: ffprobe reads every frame the file's index lists.
 TEST_F(ProgramRunTest, MovieEndedBySigtermPlaysToItsLastFrame) {
