@@ -6,8 +6,9 @@
 #
 # DESTDIR becomes the theme folder: the program and the theme's content, the
 # pack file content/pack0.pak that the build makes. The help pages of the
-# settings dialogs go to the shared folder's Help. BUILD_DIR (default
-# build/release) holds the built Emberlyn, ovtool and that pack. The catalogue is
+# settings dialogs go to the shared folder's Help, the tray program
+# TavrinTray to the shared folder itself. BUILD_DIR (default build/release)
+# holds the built Emberlyn, TavrinTray, ovtool and that pack. The catalogue is
 # $TAVRIN_SYSTEM_DIR/Tavrin/DataBase/products.dat, TAVRIN_SYSTEM_DIR defaulting
 # to the XDG data home. An Emberlyn record already there is kept.
 set -euo pipefail
@@ -21,7 +22,8 @@ build=${2:-$root/build/release}
 program="$build/player/app/Emberlyn"
 ovtool="$build/tools/ovtool/ovtool"
 pack="$build/content/pack0.pak"
-for f in "$program" "$ovtool"; do
+tray="$build/tray/TavrinTray"
+for f in "$program" "$ovtool" "$tray"; do
   [ -x "$f" ] || { echo "$0: $f is missing; build first (scripts/build.sh release)" >&2; exit 1; }
 done
 
@@ -38,6 +40,8 @@ catalogue="$system_dir/Tavrin/DataBase/products.dat"
 help="$system_dir/Tavrin/Help"
 mkdir -p "$help"
 install -m 0644 "$root"/resources/help/*.html "$root"/resources/help/*.css "$help/"
+# The tray program, where the manager starts it.
+install -m 0755 "$tray" "$system_dir/Tavrin/TavrinTray"
 product_id=${EMBERLYN_PRODUCT_ID:-1}
 
 # The player only asks whether a kind-1 record named Emberlyn is there; one
