@@ -4,11 +4,10 @@
 #   scripts/dialog-screenshots.sh [bitmap|dialogs|all]     (default all)
 #
 # bitmap:  the theme's picture in the dialogs, resources/bitmaps/theme.png and
-#          theme@2x.png, made from a frame of the running wallpaper
-#          ("Emberlyn /s", taken by scripts/screenshots.sh when it is there)
-#          at the picture control's size for the reference
-#          dialog font (158x81 pixels) and at twice that size. The dialogs
-#          are then rebuilt with it.
+#          theme@2x.png: the middle of a frame of the running wallpaper
+#          ("Emberlyn /s", taken by scripts/screenshots.sh) at the picture
+#          control's size for the reference dialog font (158x81 pixels) and
+#          at twice that size. The program is then rebuilt with it.
 # dialogs: docs/screenshots/wallpaper-settings.png and
 #          screensaver-settings.png, each dialog with its title bar and frame
 #          on a desktop with a window manager.
@@ -41,26 +40,13 @@ wait_for_window() {
   timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
 }
 
-# A frame of the running wallpaper in the picture control's proportions (105
-# by 50 dialog units), written to $1: from the theme's own screenshot script
-# when there is one, else from a run of the wallpaper on this server.
-wallpaper_frame() {
-  if [ -x "$root/scripts/screenshots.sh" ]; then
-    "$root/scripts/screenshots.sh" "$1" 1260x600 "$build" >/dev/null
-    return
-  fi
-  "$root/scripts/install-theme.sh" "$work/theme" "$build" >/dev/null
-  (cd "$work/theme" && exec ./Emberlyn /s) 2>/dev/null &
-  local player=$!
-  sleep "${EMBERLYN_SHOT_SECONDS:-6}"
-  import -window root "$work/frame.png"
-  kill -TERM "$player"
-  wait "$player" || true
-  convert "$work/frame.png" -gravity center -crop "1280x$((1280 * 50 / 105))+0+0" +repage "$1"
-}
-
 make_bitmap() {
-  wallpaper_frame "$work/cut.png"
+  # A frame of the running wallpaper in the control's proportions (105 by 50
+  # dialog units), from the script that also takes the README's picture.
+  "$root/scripts/screenshots.sh" "$work/cut.png" 1260x600 "$build" >/dev/null
+  # The middle three quarters: the room's wide walls and floor matter less
+  # than the hearth and the chair at that size.
+  convert "$work/cut.png" -gravity center -crop 75%x75%+0+0 +repage "$work/cut.png"
   mkdir -p "$root/resources/bitmaps"
   convert "$work/cut.png" -filter Lanczos -resize '316x162!' -strip "$root/resources/bitmaps/theme@2x.png"
   convert "$work/cut.png" -filter Lanczos -resize '158x81!' -strip "$root/resources/bitmaps/theme.png"
