@@ -16,31 +16,10 @@ namespace {
 }
 }  // namespace
 
-CDesktopSession::CDesktopSession(int width, int height) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  const std::string fd = std::to_string(pipeFds[1]);
-  m_server = fork();
-  if (m_server == 0) {
-    close(pipeFds[0]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  // Xvfb writes its display number and a line feed once it is ready.
-  char text[32] = {};
-  size_t got = 0;
-  while (got + 1 < sizeof text) {
-    const ssize_t n = read(pipeFds[0], text + got, 1);
-    if (n <= 0 || text[got] == '\n') break;
-    ++got;
-  }
-  close(pipeFds[0]);
-  if (got == 0) return;
-  text[got] = '\0';
-  m_display = std::string(":") + text;
+CDesktopSession::CDesktopSession(int width, int height)
+    : m_server((std::to_string(width) + "x" + std::to_string(height) + "x24").c_str()) {
+  m_display = m_server.Display();
+  if (m_display.empty()) return;
   m_connection = XOpenDisplay(m_display.c_str());
   if (!m_connection) return;
   m_manager = fork();
@@ -69,10 +48,9 @@ CDesktopSession::CDesktopSession(int width, int height) {
 
 CDesktopSession::~CDesktopSession() {
   if (m_connection) XCloseDisplay(Dpy(m_connection));
-  for (pid_t pid : {m_manager, m_server}) {
-    if (pid <= 0) continue;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+  if (m_manager > 0) {
+    kill(m_manager, SIGTERM);
+    waitpid(m_manager, nullptr, 0);
   }
 }
 unsigned long CDesktopSession::MapWindow(std::initializer_list<const char*> states, int width, int height) {

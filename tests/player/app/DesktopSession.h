@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/PrivateXServer.h"
+
 class CDesktopSession {
  public:
   CDesktopSession(int width, int height);
@@ -27,7 +29,7 @@ class CDesktopSession {
   void Destroy(unsigned long window);
 
  private:
-  pid_t m_server = 0;
+  CPrivateServer m_server;
   pid_t m_manager = 0;
   std::string m_display;
   void* m_connection = nullptr;  // Display*

@@ -18,6 +18,7 @@
 #include "tests/player/app/DesktopSession.h"
 #include "tests/player/app/ProgramRun.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -266,45 +267,42 @@ TEST_F(ProgramRunTest, ScreenshotFromTheConfigurationHasTheWindowsSize) {
   EXPECT_EQ(tga.size(), 18u + 400u * 300u * 3u);
 }
 
-// The first line a shell command prints; empty when it fails.
+// The first line a shell command prints, without its line end.
 std::string CommandLine(const std::string& command) {
-  std::string line;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe)) line = buffer;
-    pclose(pipe);
-  }
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-  return line;
+  const std::string out = CommandOutput(command);
+  return out.substr(0, out.find('\n'));
 }
 
 // Each F10 going down in the window takes one screenshot, not one per frame,
-// in the windowed and the full-screen shapes.
+// in the windowed and the full-screen shapes. The runs have an X server of
+// their own: a full-screen window would cover the other tests' wallpapers.
 TEST_F(ProgramRunTest, EachF10TakesOneScreenshot) {
-  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
-  if (CommandLine("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
-  std::string size = CommandLine("xdotool getdisplaygeometry");
-  ASSERT_NE(size.find(' '), std::string::npos);
-  size[size.find(' ')] = 'x';
+  if (CommandLine("command -v xdotool").empty() || CommandLine("command -v Xvfb").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  CPrivateServer server("1024x768x24");
+  ASSERT_FALSE(server.Display().empty());
+  const std::string xdotool = "DISPLAY=" + server.Display() + " xdotool ";
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = server.Display();
   struct Case {
     const char* sw;
-    std::string ini;
+    const char* ini;
     bool full;
   };
   const Case cases[] = {{"/w", "v_fullscreen 0\n", false},
-                        {"/x", "v_fullscreen 1\nv_bpp 32\nv_frequency 0\nv_resolutin " + size + "\n", true}};
+                        {"/x", "v_fullscreen 1\nv_bpp 32\nv_frequency 0\nv_resolutin 1024x768\n", true}};
   WriteCatalogue({{1, "Emberlyn"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sw);
     WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
-    WriteWholeFile(InTheme("Emberlyn.ini"), "v_vsync 0\n" + c.ini);
+    WriteWholeFile(InTheme("Emberlyn.ini"), std::string("v_vsync 0\n") + c.ini);
     fs::remove_all(InTheme("ScreenCaptures"));
     fs::remove(InTheme("Emberlyn.html"));
     CProgramRun run;
-    ASSERT_TRUE(run.Start(program_, {c.sw}, Environment(true), dir_.Str(), Stderr()));
+    ASSERT_TRUE(run.Start(program_, {c.sw}, changes, dir_.Str(), Stderr()));
     ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
     EXPECT_EQ(Log().find("......Resolution: ") != std::string::npos, c.full);
-    const std::string window = CommandLine("xdotool search --sync --pid " + std::to_string(run.Pid()));
+    const std::string window = CommandLine(xdotool + "search --sync --pid " + std::to_string(run.Pid()));
     ASSERT_FALSE(window.empty());
     const auto count = [this] {
       int files = 0;
@@ -316,8 +314,7 @@ TEST_F(ProgramRunTest, EachF10TakesOneScreenshot) {
       return files;
     };
     for (int press = 1; press <= 3; ++press) {
-      // Sent to the program's window only, so no other window sees the key.
-      ASSERT_EQ(std::system(("xdotool key --window " + window + " F10").c_str()), 0);
+      ASSERT_EQ(std::system((xdotool + "key --window " + window + " F10").c_str()), 0);
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (count() < press && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
