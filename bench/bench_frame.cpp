@@ -8,7 +8,7 @@
 //
 //   bench_frame [FRAMES]        (default 300, after 30 frames of warm-up)
 //
-// Without a display it draws through SDL's offscreen driver; set
+// Without a display it draws through the offscreen video driver; set
 // SDL_VIDEODRIVER to choose another.
 #include <GL/gl.h>
 
@@ -184,8 +184,7 @@ class CStopwatch {
 int Run(int frames) {
   t_frameThread = true;
   t_frameThread = true;
-  if (os::EnvironmentVariable("SDL_VIDEODRIVER").empty() && os::EnvironmentVariable("DISPLAY").empty())
-    os::SetEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
+  if (os::EnvironmentVariable("DISPLAY").empty()) os::SelectVideoDriver("offscreen");
   std::error_code ec;
   const fs::path theme =
       fs::temp_directory_path(ec) / ("ovbench-frame-" + std::to_string(std::random_device()()));

@@ -7,26 +7,16 @@
 #include <cstring>
 
 #include "os/Paths.h"
+#include "shared/base/Text.h"
 #include "shared/catalogue/FileCore.h"
 
 namespace {
 
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (FoldCase(*a) != FoldCase(*b)) return false;
-    if (*a == '\0') return true;
-  }
-}
-
 // 0 for "ss", 1 for "ad" (any case), -1 for every other kind.
 int KindIndex(const char* kind) {
   if (!kind) return -1;
-  if (EqualIgnoringCase(kind, "ss")) return 0;
-  if (EqualIgnoringCase(kind, "ad")) return 1;
+  if (ascii::EqualsIgnoreCase(kind, "ss")) return 0;
+  if (ascii::EqualsIgnoreCase(kind, "ad")) return 1;
   return -1;
 }
 
@@ -184,7 +174,7 @@ void CManagerData::Release() {
 
 bool CManagerData::Matches(int32_t entry, const char* kind, bool installed) const {
   const bool flag = m_installed && m_installed[entry] != 0;
-  return flag == installed && EqualIgnoringCase(m_listing[entry].kind, kind);
+  return flag == installed && ascii::EqualsIgnoreCase(m_listing[entry].kind, kind);
 }
 
 int32_t CManagerData::CountEntries(const char* kind, bool installed) const {

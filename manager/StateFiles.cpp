@@ -6,6 +6,7 @@
 
 #include "os/AtomicFile.h"
 #include "os/Paths.h"
+#include "shared/base/LittleEndian.h"
 #include "shared/catalogue/FileCore.h"
 
 namespace {
@@ -38,9 +39,7 @@ int32_t ReadCurrentWallpaper(const std::string& path) {
   unsigned char id[4] = {0, 0, 0, 0};
   int32_t productId = -1;
   if (file.Read(&kind, 1) && file.Read(id, 4)) {
-    const uint32_t bits = static_cast<uint32_t>(id[0]) | (static_cast<uint32_t>(id[1]) << 8) |
-                          (static_cast<uint32_t>(id[2]) << 16) | (static_cast<uint32_t>(id[3]) << 24);
-    productId = static_cast<int32_t>(bits);
+    productId = le::GetI32(id);
   }
   file.Close();
   return productId;
@@ -51,10 +50,8 @@ bool WriteCurrentWallpaper(int32_t productId) {
 }
 
 bool WriteCurrentWallpaper(const std::string& path, int32_t productId) {
-  const uint32_t bits = static_cast<uint32_t>(productId);
-  const unsigned char bytes[5] = {
-      1, static_cast<unsigned char>(bits & 0xFFu), static_cast<unsigned char>((bits >> 8) & 0xFFu),
-      static_cast<unsigned char>((bits >> 16) & 0xFFu), static_cast<unsigned char>((bits >> 24) & 0xFFu)};
+  unsigned char bytes[5] = {1, 0, 0, 0, 0};
+  le::PutI32(bytes + 1, productId);
   return WriteWhole(path, bytes, sizeof(bytes));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL context's window system: entry points of extensions, the window
 // system's own extension string, its swap-control extension and the swap
-// interval. Every call acts on the context that is current on this thread.
+// interval. Every call acts on the context that is current on this thread,
+// through the active video driver (os/Window.h).
 
 namespace os {
 
@@ -47,5 +48,8 @@ SSwapControlExtension SwapControlExtension(EGLWindowSystem system, const char* e
 // Sets the swap interval of the current context (0 off, 1 vertical sync);
 // false when the driver refuses it.
 bool SetSwapInterval(int interval);
+
+// True when `name` stands in the blank-separated list as a whole word.
+bool ListsWord(const char* list, const char* name);
 
 }  // namespace os

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "os/Display.h"
+#include "os/GL.h"
 
 namespace os {
 
@@ -70,9 +71,14 @@ class IWindowSystem {
   virtual void Shutdown() = 0;
 
   // The desktop as a parent window (the wallpaper's parent). Its rectangle
-  // covers every monitor, or is that of the window named by
-  // XSCREENSAVER_WINDOW when the desktop session hands one over.
+  // covers every monitor, or is that of the window handed over: the one given
+  // to HandOverWindow, else the one the desktop session names in
+  // XSCREENSAVER_WINDOW.
   virtual WindowHandle GetDesktopWindow() = 0;
+  // The window of another program (its window-system id) that the desktop
+  // shape draws into instead of making a window of its own; 0 leaves the
+  // choice to the desktop session again.
+  virtual void HandOverWindow(uint64_t id) = 0;
   virtual bool GetWindowRect(WindowHandle window, SWindowRect& rect) = 0;
 
   // Makes the window, hidden and without a context; none on failure.
@@ -102,6 +108,13 @@ class IWindowSystem {
   // Swap interval of the current context (0 off, 1 vertical sync).
   virtual bool SetSwapInterval(int32_t interval) = 0;
   virtual void SwapBuffers(WindowHandle window) = 0;
+  // The entry point of an OpenGL or window-system function of the current
+  // context; none when the driver does not have it.
+  virtual GLProc GetProcAddress(const char* name) = 0;
+  // The window system the current context was made with, and its extension
+  // string (none when it cannot be had; valid while the context lives).
+  virtual EGLWindowSystem CurrentWindowSystem() = 0;
+  virtual const char* WindowSystemExtensions() = 0;
 
   // Takes the next event of the program's windows; false when none waits.
   virtual bool PollEvent(SWindowEvent& event) = 0;
@@ -126,8 +139,27 @@ struct SVideoDriver {
   IWindowSystem* windows;
 };
 
-// Installs a driver for every later call; none returns to the platform's own.
-// The driver must outlive its use.
+// One entry of the list of video drivers that the platform layer offers: the
+// name it is chosen by, one line about it, and how its backend makes it (none
+// when it cannot run in this build). Each backend fills its own entry.
+struct SVideoBootstrap {
+  const char* name;
+  const char* description;
+  const SVideoDriver* (*create)();
+};
+
+// The drivers of this build, in the order of preference: "sdl" (the desktop's
+// windows through SDL), "offscreen" (SDL's drawing without any display) and
+// "fake" (a stand-in without windows, for tests). Ends with none.
+const SVideoBootstrap* const* VideoBootstraps();
+
+// Makes the driver of that name the active one for every later call; none or
+// "" chooses the first of the list. False, leaving the choice as it was, when
+// no driver has the name or it cannot be made.
+bool SelectVideoDriver(const char* name);
+
+// Installs a driver for every later call; none returns to the first of the
+// list. The driver must outlive its use.
 void InstallVideoDriver(const SVideoDriver* driver);
 const SVideoDriver& ActiveVideoDriver();
 IWindowSystem& ActiveWindowSystem();

@@ -39,46 +39,54 @@ void CMessageManager::Initialise(const char* logFolder, const char* name) {
   if (!m_texts || !m_kinds) Fatal("Failed to initializate Message Manager");
 }
 
+// Each kind formats its text the same way and hands it to Post.
+#define OV_POST(kind)             \
+  va_list args;                   \
+  va_start(args, format);         \
+  char text[256];                 \
+  FormatInto(text, format, args); \
+  va_end(args);                   \
+  Post(kind, text)
+
 void CMessageManager::Info(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  FormatInto(text, format, args);
-  va_end(args);
-  char line[300];
-  std::snprintf(line, sizeof line, "%s%s", text, m_blankLines ? "\n" : "");
-  m_log.WriteText(kColourWhite, line);
-  Store(Info_, line);
+  OV_POST(Info_);
 }
 
 void CMessageManager::Warning(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  FormatInto(text, format, args);
-  va_end(args);
-  Problem(Warning_, "Warning: ", text);
+  OV_POST(Warning_);
 }
 
 void CMessageManager::Error(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  FormatInto(text, format, args);
-  va_end(args);
-  Problem(Error_, "Error: ", text);
+  OV_POST(Error_);
 }
 
 void CMessageManager::Fatal(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  FormatInto(text, format, args);
-  va_end(args);
-  char line[300];
-  std::snprintf(line, sizeof line, "!!! Program Aborting: %s !!!", text);
-  m_log.WriteText(kColourRed, line);
+  OV_POST(Fatal_);
+  // Post throws for a fatal error; this is never reached.
   throw MakeExceptionRecord<SFatalErrorExceptionStruct>(text);
+}
+
+#undef OV_POST
+
+void CMessageManager::Post(int kind, const char* text) {
+  char line[300];
+  switch (kind) {
+    case Info_:
+      std::snprintf(line, sizeof line, "%s%s", text, m_blankLines ? "\n" : "");
+      m_log.WriteText(kColourWhite, line);
+      Store(Info_, line);
+      return;
+    case Warning_:
+      Problem(Warning_, "Warning: ", text);
+      return;
+    case Error_:
+      Problem(Error_, "Error: ", text);
+      return;
+    default:
+      std::snprintf(line, sizeof line, "!!! Program Aborting: %s !!!", text);
+      m_log.WriteText(kColourRed, line);
+      throw MakeExceptionRecord<SFatalErrorExceptionStruct>(text);
+  }
 }
 
 void CMessageManager::Problem(int kind, const char* word, const char* text) {

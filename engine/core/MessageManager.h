@@ -8,7 +8,7 @@ class CMessageManager {
   static constexpr int kStoreCapacity = 4096;
   static constexpr int kStoreLimit = 4095;  // messages stored at most
 
-  enum EKind { Info_ = 0, Warning_ = 1, Error_ = 2 };
+  enum EKind { Info_ = 0, Warning_ = 1, Error_ = 2, Fatal_ = 3 };
 
   CMessageManager() = default;
   ~CMessageManager();
@@ -31,6 +31,8 @@ class CMessageManager {
   const CLog& GetLog() const { return m_log; }
 
  private:
+  // Writes and stores a formatted text of a kind; throws for Fatal_.
+  void Post(int kind, const char* text);
   void Problem(int kind, const char* word, const char* text);
   void Store(int kind, const char* line);
 

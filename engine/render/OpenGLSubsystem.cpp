@@ -190,14 +190,8 @@ void COpenGLSubsystem::Release() {
 bool COpenGLSubsystem::IsExtensionSupported(const char* name) const {
   // An empty name or one with a blank is no extension name: it would match
   // at word boundaries without naming any one extension.
-  if (!m_extensions || !name || !*name || std::strchr(name, ' ')) return false;
-  const size_t length = std::strlen(name);
-  for (const char* hit = std::strstr(m_extensions, name); hit; hit = std::strstr(hit + length, name)) {
-    const bool startsWord = hit == m_extensions || hit[-1] == ' ';
-    const bool endsWord = hit[length] == 0 || hit[length] == ' ';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
+  if (!name || std::strchr(name, ' ')) return false;
+  return os::ListsWord(m_extensions, name);
 }
 
 void COpenGLSubsystem::CheckErrors() {

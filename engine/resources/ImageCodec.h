@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/resources/File.h"
+#include "shared/base/LittleEndian.h"
 
 class CMessageManager;
 class CMemoryManager;
@@ -22,18 +23,16 @@ bool OpenFile(CFile& file, CMessageManager* messages, CMemoryManager* memory, CF
 void ReportBadFormat(CMessageManager* messages, const char* path);
 
 inline int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+  return le::GetI32(p);
 }
 inline int32_t GetUInt16(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8);
+  return static_cast<int32_t>(le::GetU16(p));
 }
 inline void PutInt32(uint8_t* p, int32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  le::PutI32(p, value);
 }
 inline void PutUInt16(uint8_t* p, int32_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+  le::PutU16(p, static_cast<uint32_t>(value));
 }
 
 }  // namespace image_codec

@@ -6,6 +6,7 @@
 #include "engine/resources/FileManager.h"
 #include "engine/resources/Image.h"
 #include "engine/resources/ImageCodec.h"
+#include "shared/base/Text.h"
 
 namespace image_codec {
 
@@ -25,10 +26,7 @@ namespace {
 
 // True when the last three characters of path are extension, ignoring case.
 bool EndsWith(const char* path, size_t length, const char* extension) {
-  const char* tail = path + length - 3;
-  for (int i = 0; i < 3; ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != extension[i]) return false;
-  return true;
+  return ascii::EqualsIgnoreCase(std::string_view(path + length - 3, 3), extension);
 }
 
 }  // namespace

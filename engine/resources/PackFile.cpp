@@ -8,29 +8,15 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
+#include "shared/base/LittleEndian.h"
+#include "shared/base/Text.h"
 
 namespace {
-
-int32_t LittleEndian32(const unsigned char* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                              (static_cast<uint32_t>(bytes[2]) << 16) |
-                              (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
-char LowerCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (LowerCase(*a) != LowerCase(*b)) return false;
-  return *a == *b;
-}
 
 // FNV-1a of the name with ASCII letters in lower case.
 uint32_t HashIgnoringCase(const char* name) {
   uint32_t hash = 2166136261u;
-  for (; *name; ++name) hash = (hash ^ static_cast<unsigned char>(LowerCase(*name))) * 16777619u;
+  for (; *name; ++name) hash = (hash ^ static_cast<unsigned char>(ascii::LowerAscii(*name))) * 16777619u;
   return hash;
 }
 
@@ -92,11 +78,11 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
     unsigned char header[kHeaderSize];
     m_file.Read(header, kHeaderSize);
     const int32_t fileSize = m_file.GetSize();
-    if (std::memcmp(header + 4, "OVPAK", 5) != 0 || LittleEndian32(header) != fileSize) {
+    if (std::memcmp(header + 4, "OVPAK", 5) != 0 || le::GetI32(header) != fileSize) {
       Reject(kFormatError);
       return false;
     }
-    if (LittleEndian32(header + 9) != kVersion) {
+    if (le::GetI32(header + 9) != kVersion) {
       char text[256];
       std::snprintf(text, sizeof(text), "Incorrect pack file version, current is %d", kVersion);
       Reject(text);
@@ -106,7 +92,7 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
     m_file.SetInverted(true);
     unsigned char countBytes[4];
     m_file.Read(countBytes, 4);
-    const int32_t count = LittleEndian32(countBytes);
+    const int32_t count = le::GetI32(countBytes);
     // Every name takes at least its length byte and every entry 8 bytes: a
     // count that cannot fit the file is refused before anything is allocated.
     const int64_t smallest = int64_t{kHeaderSize} + 4 + int64_t{count} * 9;
@@ -127,8 +113,8 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
     for (int i = 0; i < count; ++i) {
       unsigned char raw[8];
       std::memcpy(raw, &m_entries[i], 8);
-      m_entries[i].offset = LittleEndian32(raw);
-      m_entries[i].size = LittleEndian32(raw + 4);
+      m_entries[i].offset = le::GetI32(raw);
+      m_entries[i].size = le::GetI32(raw + 4);
       const SPackEntry& e = m_entries[i];
       if (e.offset < 0 || e.size < 0 || int64_t{e.offset} + e.size > fileSize) {
         Reject(kFormatError);
@@ -146,7 +132,7 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
 int CPackFile::Find(const char* name) const {
   const uint32_t hash = HashIgnoringCase(name);
   for (int i = 0; i < m_count; ++i)
-    if (m_hashes[i] == hash && SameIgnoringCase(name, m_names[i])) return i;
+    if (m_hashes[i] == hash && ascii::EqualsIgnoreCase(name, m_names[i])) return i;
   return -1;
 }
 

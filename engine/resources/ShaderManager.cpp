@@ -20,6 +20,8 @@
 #include "engine/resources/File.h"
 #include "engine/resources/FileManager.h"
 #include "engine/resources/Image.h"
+#include "shared/base/LittleEndian.h"
+#include "shared/base/Text.h"
 
 namespace {
 
@@ -45,14 +47,8 @@ uint32_t BlendFactor(int32_t code, uint32_t fallback) {
   return code >= 0 && code < BlendCodeCount_ ? kBlendFactors[code] : fallback;
 }
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (Lower(*a) != Lower(*b)) return false;
-  return *a == *b;
+  return ascii::EqualsIgnoreCase(a, b);
 }
 
 bool IsDigit(char c) {
@@ -66,9 +62,7 @@ bool IsDigit(char c) {
 int32_t ReadInt32(CFile& file) {
   unsigned char bytes[4] = {0, 0, 0, 0};
   if (!file.Read(bytes, 4)) ThrowFileError("Failed to read file");
-  const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return static_cast<int32_t>(value);
+  return le::GetI32(bytes);
 }
 
 // The fixed corrections that certain texture names get whatever their file says.
@@ -221,12 +215,8 @@ void CShaderManager::ReadSurfacesOrThrow(CFile& file, const char* path, int requ
   char text[256];
   unsigned char header[kHeaderSize];
   if (!file.Read(header, kHeaderSize)) ThrowFileError("Failed to read file");
-  const int32_t size = static_cast<int32_t>(
-      static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |
-      (static_cast<uint32_t>(header[2]) << 16) | (static_cast<uint32_t>(header[3]) << 24));
-  const int32_t version = static_cast<int32_t>(
-      static_cast<uint32_t>(header[9]) | (static_cast<uint32_t>(header[10]) << 8) |
-      (static_cast<uint32_t>(header[11]) << 16) | (static_cast<uint32_t>(header[12]) << 24));
+  const int32_t size = le::GetI32(header);
+  const int32_t version = le::GetI32(header + 9);
   if (std::memcmp(header + 4, kMagic, sizeof(kMagic)) != 0 || size != file.GetSize()) {
     std::snprintf(text, sizeof(text), "Incorrect %s file format", path);
     ThrowFileError(text);

@@ -16,6 +16,7 @@
 #include "engine/resources/File.h"
 #include "engine/resources/FileManager.h"
 #include "engine/resources/ShaderManager.h"
+#include "shared/base/LittleEndian.h"
 
 namespace {
 
@@ -39,15 +40,10 @@ class COpenGLModelCalls final : public CModelCalls {
   void PolygonMode(bool lines) override { glPolygonMode(GL_FRONT_AND_BACK, lines ? GL_LINE : GL_FILL); }
 };
 
-uint32_t DecodeU32(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 uint32_t ReadU32(CFile& file) {
   unsigned char bytes[4];
   file.Read(bytes, 4);
-  return DecodeU32(bytes);
+  return le::GetU32(bytes);
 }
 
 float ReadFloat(CFile& file) {
@@ -60,7 +56,7 @@ void ReadWords(CFile& file, void* destination, uint64_t bytes) {
   if constexpr (std::endian::native == std::endian::big) {
     auto* words = static_cast<uint32_t*>(destination);
     for (uint64_t i = 0; i < bytes / 4; ++i)
-      words[i] = DecodeU32(reinterpret_cast<unsigned char*>(&words[i]));
+      words[i] = le::GetU32(reinterpret_cast<unsigned char*>(&words[i]));
   }
 }
 
@@ -183,11 +179,11 @@ bool CModel::RefuseFormat(const char* name) {
 bool CModel::ReadGeometry(CFile& file, const char* name) {
   unsigned char raw[kHeaderSize];
   file.Read(raw, kHeaderSize);
-  m_header.fileSize = DecodeU32(raw);
+  m_header.fileSize = le::GetU32(raw);
   std::memcpy(m_header.magic, raw + 4, 5);
   m_header.magic[5] = 0;
-  m_header.version = DecodeU32(raw + 9);
-  m_header.flags = DecodeU32(raw + 13);
+  m_header.version = le::GetU32(raw + 9);
+  m_header.flags = le::GetU32(raw + 13);
 
   const uint64_t size = static_cast<uint64_t>(file.GetSize());
   if (std::memcmp(m_header.magic, kMagic, 5) != 0 || m_header.fileSize != size) return RefuseFormat(name);

@@ -7,15 +7,14 @@
 #include <cstring>
 
 #include "engine/resources/FileBytes.h"
+#include "shared/base/LittleEndian.h"
 
 namespace {
 
-void AppendU32(std::vector<unsigned char>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
+using le::AppendU32;
 
 void AppendFloat(std::vector<unsigned char>& out, float value) {
-  AppendU32(out, std::bit_cast<uint32_t>(value));
+  le::AppendF32(out, value);
 }
 
 }  // namespace

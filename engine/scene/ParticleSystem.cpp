@@ -2,6 +2,7 @@
 // births, motion, colour and death with the sprite groups refilled.
 #include "engine/scene/ParticleSystem.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "engine/resources/FileManager.h"
 #include "engine/resources/ShaderManager.h"
 #include "engine/resources/SpriteGroup.h"
+#include "shared/base/LittleEndian.h"
 
 namespace {
 
@@ -23,11 +25,6 @@ constexpr char kFolder[] = "Data\\Particle Systems\\%s";
 
 [[noreturn]] void ThrowFileError(const char* text) {
   throw MakeExceptionRecord<SFileErrorExceptionStruct>(text);
-}
-
-uint32_t DecodeU32(const unsigned char* b) {
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 // Field readers over a file opened with throwing on; a file opened without it
@@ -39,14 +36,11 @@ void ReadBytes(CFile& file, void* destination, int32_t length) {
 uint32_t ReadU32(CFile& file) {
   unsigned char bytes[4];
   ReadBytes(file, bytes, 4);
-  return DecodeU32(bytes);
+  return le::GetU32(bytes);
 }
 
 float ReadFloat(CFile& file) {
-  const uint32_t bits = ReadU32(file);
-  float value;
-  std::memcpy(&value, &bits, sizeof(value));
-  return value;
+  return std::bit_cast<float>(ReadU32(file));
 }
 
 bool ReadBool(CFile& file) {
@@ -166,8 +160,8 @@ bool CParticleSystem::LoadFromFile(CMessageManager* messages, CMemoryManager* me
 bool CParticleSystem::ReadFile(CFile& file, const char* path) {
   unsigned char header[kHeaderSize];
   ReadBytes(file, header, kHeaderSize);
-  const uint32_t size = DecodeU32(header);
-  const uint32_t version = DecodeU32(header + 12);
+  const uint32_t size = le::GetU32(header);
+  const uint32_t version = le::GetU32(header + 12);
   const auto formatError = [this, path]() {
     if (m_messages) m_messages->Error("Incorrect %s file format", path);
     return false;

@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "engine/resources/FileBytes.h"
+#include "shared/base/LittleEndian.h"
 
 namespace {
 
 void PutU32(std::vector<unsigned char>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  le::AppendU32(out, value);
 }
 
 void PutFloat(std::vector<unsigned char>& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  PutU32(out, bits);
+  le::AppendF32(out, value);
 }
 
 void PutVector3(std::vector<unsigned char>& out, const SVector3& v) {

@@ -1,6 +1,9 @@
 #include "os/fake/FakeVideo.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "os/Backends.h"
 
 namespace os::fake {
 
@@ -109,6 +112,13 @@ bool CFakeVideo::Initialise() {
 
 void CFakeVideo::Shutdown() {
   Record("Shutdown");
+}
+
+void CFakeVideo::HandOverWindow(uint64_t id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
+  Record(std::string("HandOverWindow ") + text);
+  handedOver = id;
 }
 
 WindowHandle CFakeVideo::GetDesktopWindow() {
@@ -232,6 +242,18 @@ bool CFakeVideo::WaitEvent(int32_t timeoutMs) {
   return false;
 }
 
+GLProc CFakeVideo::GetProcAddress(const char*) {
+  return nullptr;
+}
+
+EGLWindowSystem CFakeVideo::CurrentWindowSystem() {
+  return contextCurrent ? windowSystem : EGLWindowSystem::NoContext;
+}
+
+const char* CFakeVideo::WindowSystemExtensions() {
+  return contextCurrent ? windowSystemExtensions.c_str() : nullptr;
+}
+
 bool CFakeVideo::PollEvent(SWindowEvent& event) {
   if (events.empty()) return false;
   event = events.front();
@@ -240,3 +262,18 @@ bool CFakeVideo::PollEvent(SWindowEvent& event) {
 }
 
 }  // namespace os::fake
+
+namespace os {
+namespace {
+
+// The fake chosen by name: one instance for the whole run.
+const SVideoDriver* MakeFake() {
+  static fake::CFakeVideo video;
+  return video.Driver();
+}
+
+}  // namespace
+
+const SVideoBootstrap kFakeVideoBootstrap{"fake", "a stand-in without windows, for tests", MakeFake};
+
+}  // namespace os

@@ -30,6 +30,9 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool failMakeCurrent = false;
   std::deque<SWindowEvent> events;  // handed out by PollEvent, first first
   SDesktopState desktopState{};     // what GetDesktopState reports (known false: cannot tell)
+  // The window system of a current context and its extension string.
+  EGLWindowSystem windowSystem = EGLWindowSystem::GLX;
+  std::string windowSystemExtensions = "GLX_EXT_swap_control ";
 
   // ---- what happened
   std::vector<std::string> calls;  // one line per call that changes something
@@ -41,6 +44,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool cursorVisible = true;
   bool windowExists = false;
   bool contextCurrent = false;
+  uint64_t handedOver = 0;  // the id given to HandOverWindow
   SWindowDesc lastDesc{};
   std::string lastTitle;
   EWindowShape shape = EWindowShape::Windowed;
@@ -64,6 +68,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool Initialise() override;
   void Shutdown() override;
   WindowHandle GetDesktopWindow() override;
+  void HandOverWindow(uint64_t id) override;
   bool GetWindowRect(WindowHandle window, SWindowRect& rect) override;
   WindowHandle CreateWindow(const SWindowDesc& desc) override;
   void DestroyWindow(WindowHandle window) override;
@@ -79,6 +84,9 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   void DeleteContext(ContextHandle context) override;
   bool SetSwapInterval(int32_t interval) override;
   void SwapBuffers(WindowHandle window) override;
+  GLProc GetProcAddress(const char* name) override;
+  EGLWindowSystem CurrentWindowSystem() override;
+  const char* WindowSystemExtensions() override;
   bool PollEvent(SWindowEvent& event) override;
   bool WaitEvent(int32_t timeoutMs) override;
   bool GetDesktopState(WindowHandle window, bool withWindows, SDesktopState& state) override;
@@ -86,6 +94,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
 
   WindowHandle Window() const;
   ContextHandle Context() const;
+  const SVideoDriver* Driver() const { return &m_driver; }
 
  private:
   void Record(const std::string& line) { calls.push_back(line); }

@@ -30,10 +30,6 @@ uint32_t ParseWindowId(const char* text) {
   return static_cast<uint32_t>(value);
 }
 
-uint32_t HandedOverWindow() {
-  return ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
-}
-
 bool GetWindowGeometry(uint32_t window, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
   if (!window) return false;
   ::Display* display = XOpenDisplay(nullptr);

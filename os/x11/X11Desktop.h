@@ -11,9 +11,6 @@ namespace os::x11 {
 // text is empty, not a number, has trailing characters or is out of range.
 uint32_t ParseWindowId(const char* text);
 
-// The window named by XSCREENSAVER_WINDOW, or 0 when it names none.
-uint32_t HandedOverWindow();
-
 // Position (on the root window) and size of a window of the display named by
 // DISPLAY; false when there is no such window or no display. X errors of the
 // query are caught, so a stale id never ends the process.

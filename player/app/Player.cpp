@@ -5,7 +5,6 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
-#include "os/Environment.h"
 #include "os/MessageBox.h"
 #include "os/Window.h"
 #include "player/app/SettingsFile.h"
@@ -17,14 +16,6 @@ namespace {
 constexpr const char* kMissingRecordText = "Error code: 91! Please, reinstall product.";
 constexpr const char* kBadPreviewText =
     "The switch /p needs the id of the window to draw into, for example /p 0x1a00004.";
-
-// The preview draws into a window handed over by its X11 id, the way the
-// desktop session hands one to the wallpaper.
-void HandOverPreviewWindow(uint64_t window) {
-  char id[32];
-  std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(window));
-  os::SetEnvironmentVariable("XSCREENSAVER_WINDOW", id);
-}
 
 }  // namespace
 
@@ -120,7 +111,7 @@ int RunPlayer(int argc, const char* const* argv, const SSettingsDialogHost& dial
     dialogs.runScreensaver(g_screensaverSettings, g_resolutionNames, SSettingsFiles::ForProgram());
     return kExitDone;
   }
-  if (choice.mode == RunMode::Preview) HandOverPreviewWindow(choice.previewWindow);
+  if (choice.mode == RunMode::Preview) os::ActiveWindowSystem().HandOverWindow(choice.previewWindow);
 
   // 4. The start-up parameters of the run.
   const SEngineParams params = MakeEngineParams(choice);

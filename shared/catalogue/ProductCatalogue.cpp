@@ -7,39 +7,26 @@
 
 #include "os/AtomicFile.h"
 #include "os/Paths.h"
+#include "shared/base/LittleEndian.h"
+#include "shared/base/Text.h"
 #include "shared/catalogue/FileCore.h"
 
 namespace {
 
-int32_t DecodeInt(const unsigned char* bytes) {
-  const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return static_cast<int32_t>(value);
-}
-
-void EncodeInt(int32_t value, unsigned char* bytes) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
-}
-
-char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Compares at most `limit` characters of both texts, ignoring ASCII case.
 bool EqualIgnoringCase(const char* a, const char* b, size_t limit) {
   for (size_t i = 0; i < limit; ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (ascii::LowerAscii(a[i]) != ascii::LowerAscii(b[i])) return false;
     if (a[i] == '\0') return true;
   }
   return true;
 }
 
 void DecodeRecord(const unsigned char* raw, SProductRecord& record) {
-  record.kind = DecodeInt(raw + 0);
-  record.reserved = DecodeInt(raw + 4);
-  record.productId = DecodeInt(raw + 8);
-  record.version = DecodeInt(raw + 12);
+  record.kind = le::GetI32(raw + 0);
+  record.reserved = le::GetI32(raw + 4);
+  record.productId = le::GetI32(raw + 8);
+  record.version = le::GetI32(raw + 12);
   std::memcpy(record.name, raw + 16, sizeof(record.name));
   std::memcpy(record.folder, raw + 272, sizeof(record.folder));
   // A field without a terminator ends at its last byte.
@@ -48,10 +35,10 @@ void DecodeRecord(const unsigned char* raw, SProductRecord& record) {
 }
 
 void EncodeRecord(const SProductRecord& record, unsigned char* raw) {
-  EncodeInt(record.kind, raw + 0);
-  EncodeInt(record.reserved, raw + 4);
-  EncodeInt(record.productId, raw + 8);
-  EncodeInt(record.version, raw + 12);
+  le::PutI32(raw + 0, record.kind);
+  le::PutI32(raw + 4, record.reserved);
+  le::PutI32(raw + 8, record.productId);
+  le::PutI32(raw + 12, record.version);
   std::memcpy(raw + 16, record.name, sizeof(record.name));
   std::memcpy(raw + 272, record.folder, sizeof(record.folder));
 }
@@ -89,8 +76,8 @@ bool CProductCatalogue::Load(const std::string& path) {
     file.Close();
     return true;
   }
-  m_formatWord = DecodeInt(header);
-  m_announced = DecodeInt(header + 4);
+  m_formatWord = le::GetI32(header);
+  m_announced = le::GetI32(header + 4);
 
   int32_t wanted = m_announced;
   if (wanted < 0 || wanted > kCapacity) m_complete = false;
@@ -192,8 +179,8 @@ bool SaveCatalogue(const std::string& path, const SProductRecord* records, int32
     return false;
   }
   unsigned char header[CProductCatalogue::kHeaderSize];
-  EncodeInt(formatWord, header);
-  EncodeInt(count, header + 4);
+  le::PutI32(header, formatWord);
+  le::PutI32(header + 4, count);
   Complement(header, sizeof(header));
   file.Write(header, sizeof(header));
   unsigned char raw[CProductCatalogue::kRecordSize];

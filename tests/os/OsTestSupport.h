@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "os/TemporaryFolder.h"
+
 namespace ostest {
 
 // Sets (or, with nullptr, unsets) one environment variable for its lifetime.
@@ -51,14 +53,10 @@ class ScopedWorkingFolder {
 class TempFolderTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ov_os_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
+    m_root = os::MakeTemporaryFolder("ov_os_");
+    ASSERT_FALSE(m_root.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
-  }
+  void TearDown() override { os::RemoveFolderTree(m_root); }
 
   // Makes a file (and its folders) below the root; returns its full path.
   std::string MakeFile(const std::string& relative) {

@@ -3,21 +3,13 @@
 // and small helpers to write and read fixture files.
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "os/TemporaryFolder.h"
 
 class CTempDir {
  public:
-  CTempDir() {
-    std::random_device rd;
-    path_ =
-        std::filesystem::temp_directory_path() / ("ovtest-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~CTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  CTempDir() : folder_("ovtest-"), path_(folder_.Path()) {}
   CTempDir(const CTempDir&) = delete;
   CTempDir& operator=(const CTempDir&) = delete;
 
@@ -26,6 +18,7 @@ class CTempDir {
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
  private:
+  os::CTemporaryFolder folder_;
   std::filesystem::path path_;
 };
 

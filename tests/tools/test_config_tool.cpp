@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "os/TemporaryFolder.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -16,14 +17,10 @@ namespace {
 class ConfigToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("ov_config_tool_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
+    folder = os::MakeTemporaryFolder("ov_config_tool_");
+    ASSERT_FALSE(folder.empty());
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  void TearDown() override { os::RemoveFolderTree(folder); }
 
   // Runs ovtool with the arguments from the fixture folder.
   SProgramRun Run(const std::vector<std::string>& arguments) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/LittleEndian.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -24,10 +25,7 @@ std::string Quote(const std::string& text) {
 }
 
 uint32_t U32At(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
-         (static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+  return le::GetU32(b.data() + at);
 }
 
 const char kQuadMtl[] =

@@ -10,19 +10,15 @@
 
 #include "engine/resources/PackWriter.h"
 #include "engine/resources/SurfaceWriter.h"
+#include "shared/base/LittleEndian.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-void AppendU32(std::string& bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i));
-}
+using le::AppendU32;
 void AppendFloat(std::string& bytes, float value) {
-  uint32_t bits = 0;
-  static_assert(sizeof bits == sizeof value);
-  std::memcpy(&bits, &value, sizeof bits);
-  AppendU32(bytes, bits);
+  le::AppendF32(bytes, value);
 }
 
 // A static model file: a square of side 2 in the XZ plane around (x, y, z),

@@ -9,6 +9,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/resources/Image.h"
 #include "os/InputFile.h"
+#include "shared/base/LittleEndian.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -93,9 +94,7 @@ int InspectIgf(const char* argument) {
       std::printf("%-10s (the file ends before it)\n", name);
       return;
     }
-    const uint32_t v =
-        static_cast<uint32_t>(header[offset]) | static_cast<uint32_t>(header[offset + 1]) << 8 |
-        static_cast<uint32_t>(header[offset + 2]) << 16 | static_cast<uint32_t>(header[offset + 3]) << 24;
+    const uint32_t v = le::GetU32(header + offset);
     std::printf("%-10s %d\n", name, static_cast<int32_t>(v));
   };
   if (fileSize >= 0) {

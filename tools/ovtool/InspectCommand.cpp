@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "shared/base/Text.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 
@@ -18,14 +19,6 @@ constexpr int kMaxInspectors = 16;
 SInspector g_inspectors[kMaxInspectors];
 int g_count = 0;
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 int RunInspect(int argc, char** argv) {
   if (argc != 2) return ToolUsage("inspect", "inspect takes one file");
   const std::string path = argv[1];
@@ -34,7 +27,8 @@ int RunInspect(int argc, char** argv) {
   const std::string extension =
       (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? "" : path.substr(dot + 1);
   for (int i = 0; i < g_count; ++i)
-    if (SameIgnoringCase(extension, g_inspectors[i].extension)) return g_inspectors[i].inspect(argv[1]);
+    if (ascii::EqualsIgnoreCase(extension, g_inspectors[i].extension))
+      return g_inspectors[i].inspect(argv[1]);
   std::string known;
   for (int i = 0; i < g_count; ++i) known += std::string(i ? ", ." : ".") + g_inspectors[i].extension;
   return ToolError(argv[1], ("no inspector for this kind of file (known: " + known + ")").c_str());

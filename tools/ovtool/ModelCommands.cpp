@@ -21,6 +21,8 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelWriter.h"
 #include "tools/ovtool/InputFiles.h"
+#include "shared/base/LittleEndian.h"
+#include "shared/base/Text.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/TextWords.h"
@@ -73,9 +75,7 @@ std::string EngineTextureName(const std::string& path) {
   if (!part.empty()) parts.push_back(part);
   size_t first = parts.empty() ? 0 : parts.size() - 1;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string lower = parts[i];
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "textures") first = i + 1;
+    if (ascii::EqualsIgnoreCase(parts[i], "textures")) first = i + 1;
   }
   std::string name;
   for (size_t i = first; i < parts.size(); ++i) name += (name.empty() ? "" : "\\") + parts[i];
@@ -308,14 +308,6 @@ bool SameTopology(const SObjMesh& a, const SObjMesh& b, std::string& what) {
   return true;
 }
 
-bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i]) return false;
-  return true;
-}
-
 int FromObj(int argc, char** argv) {
   std::vector<std::string> inputs;
   std::string out;
@@ -337,7 +329,8 @@ int FromObj(int argc, char** argv) {
   }
   if (out.empty() || inputs.empty())
     return ToolUsage("model", "from-obj takes OUT.mlf and one or more OBJ files");
-  if (!EndsWithIgnoringCase(out, ".mlf")) return ToolError(out.c_str(), "the model's name must end in .mlf");
+  if (!ascii::EndsWithIgnoreCase(out, ".mlf"))
+    return ToolError(out.c_str(), "the model's name must end in .mlf");
   if (fpsGiven && inputs.size() == 1)
     return ToolUsage("model", "--fps needs two or more OBJ files (one frame each)");
 
@@ -384,8 +377,7 @@ int RunModel(int argc, char** argv) {
 // ---------------------------------------------------------------- inspecting OVMLF files
 
 uint32_t U32At(const std::vector<unsigned char>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+  return le::GetU32(b.data() + at);
 }
 
 // The header and counts as stored, whether or not the engine takes them.

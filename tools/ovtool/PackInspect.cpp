@@ -6,6 +6,7 @@
 
 #include "engine/resources/PackFile.h"
 #include "os/InputFile.h"
+#include "shared/base/LittleEndian.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/PackCommands.h"
 #include "tools/ovtool/Subcommand.h"
@@ -27,11 +28,7 @@ bool PrintHeader(const std::string& path) {
     std::printf("header:     %zu of %d bytes\n", got, CPackFile::kHeaderSize);
     return true;
   }
-  auto int32At = [&](int at) {
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(header[at]) | static_cast<uint32_t>(header[at + 1]) << 8 |
-        static_cast<uint32_t>(header[at + 2]) << 16 | static_cast<uint32_t>(header[at + 3]) << 24);
-  };
+  auto int32At = [&](int at) { return le::GetI32(header + at); };
   char magic[6] = {};
   for (int i = 0; i < 5; ++i) {
     const unsigned char c = header[4 + i];

@@ -7,25 +7,16 @@
 
 namespace fs = std::filesystem;
 
-CToolEngine::CToolEngine() {
-  std::error_code ec;
-  const fs::path base = fs::temp_directory_path(ec);
-  std::random_device random;
-  for (int attempt = 0; !ec && attempt < 16 && m_logFolder.empty(); ++attempt) {
-    const fs::path folder = base / ("ovtool-" + std::to_string(random()));
-    if (fs::create_directory(folder, ec)) m_logFolder = folder;
-  }
-  m_messages.Initialise(m_logFolder.empty() ? nullptr : m_logFolder.c_str(), "ovtool");
+CToolEngine::CToolEngine() : m_logFolder("ovtool-") {
+  m_messages.Initialise(m_logFolder.Path().empty() ? nullptr : m_logFolder.Path().c_str(), "ovtool");
   m_memory.Initialise(&m_messages);
-  if (!m_logFolder.empty()) m_files.Initialise(&m_messages, &m_memory, m_logFolder.c_str());
+  if (!m_logFolder.Path().empty()) m_files.Initialise(&m_messages, &m_memory, m_logFolder.Path().c_str());
 }
 
 CToolEngine::~CToolEngine() {
   m_files.Shutdown();
   m_memory.Release();
   m_messages.Shutdown();
-  std::error_code ec;
-  if (!m_logFolder.empty()) fs::remove_all(m_logFolder, ec);
 }
 
 std::string CToolEngine::ErrorTextOf(const std::string& line) {

@@ -8,6 +8,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
+#include "os/TemporaryFolder.h"
 
 class CToolEngine {
  public:
@@ -20,7 +21,7 @@ class CToolEngine {
   CMemoryManager* Memory() { return &m_memory; }
   // None when no temporary folder could be made: loaders then open loose
   // files directly.
-  CFileManager* Files() { return m_logFolder.empty() ? nullptr : &m_files; }
+  CFileManager* Files() { return m_logFolder.Path().empty() ? nullptr : &m_files; }
 
   // The text of the last error the engine wrote (without "Error: " and the
   // closing "!"), or fallback when it wrote none.
@@ -36,7 +37,7 @@ class CToolEngine {
   static std::string Absolute(const char* argument);
 
  private:
-  std::filesystem::path m_logFolder;
+  os::CTemporaryFolder m_logFolder;
   CMessageManager m_messages;
   CMemoryManager m_memory;
   CFileManager m_files;

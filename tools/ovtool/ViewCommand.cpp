@@ -37,8 +37,10 @@
 #include "engine/scene/Octree.h"
 #include "engine/scene/ParticleSystemManager.h"
 #include "engine/scene/SceneRenderer.h"
-#include "os/Environment.h"
 #include "os/Paths.h"
+#include "os/TemporaryFolder.h"
+#include "os/Window.h"
+#include "shared/base/Text.h"
 #include "tools/ovtool/Subcommand.h"
 
 namespace fs = std::filesystem;
@@ -78,28 +80,9 @@ struct SViewOptions {
   float camera[5] = {};  // x, y, z, pitch, yaw
 };
 
-bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
-  const size_t n = std::strlen(ending);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
-        std::tolower(static_cast<unsigned char>(ending[i])))
-      return false;
-  return true;
-}
-
 // The folder below the theme folder that holds each kind, with slashes.
 const char* FolderOf(EKind kind) {
   return kind == EKind::Model ? "Data/Models/" : "Data/Particle Systems/";
-}
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
-  if (text.size() < start.size()) return false;
-  for (size_t i = 0; i < start.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(start[i])))
-      return false;
-  return true;
 }
 
 // The name the engine looks up for what the user typed: a plain name stays as
@@ -118,7 +101,7 @@ bool ResolveName(SViewFile& file, const fs::path& theme, std::string& reason) {
   std::string relative =
       path.lexically_normal().lexically_relative(theme.lexically_normal()).generic_string();
   const std::string folder = FolderOf(file.kind);
-  if (relative.empty() || !StartsWithIgnoringCase(relative, folder) || relative.size() == folder.size()) {
+  if (relative.empty() || !ascii::StartsWithIgnoreCase(relative, folder) || relative.size() == folder.size()) {
     reason = std::string("not in ") + folder + " of the current folder";
     return false;
   }
@@ -167,9 +150,9 @@ int ParseArguments(int argc, char** argv, const fs::path& theme, SViewOptions& o
   if (options.files.empty()) return ToolUsage("view", "view takes a file");
   for (SViewFile& file : options.files) {
     const char* typed = file.typed.c_str();
-    if (EndsWithIgnoringCase(file.typed, ".mlf"))
+    if (ascii::EndsWithIgnoreCase(file.typed, ".mlf"))
       file.kind = EKind::Model;
-    else if (EndsWithIgnoringCase(file.typed, ".psf"))
+    else if (ascii::EndsWithIgnoreCase(file.typed, ".psf"))
       file.kind = EKind::Particles;
     else
       return ToolError(typed, "not a model (.mlf) or particle system (.psf)");
@@ -177,7 +160,7 @@ int ParseArguments(int argc, char** argv, const fs::path& theme, SViewOptions& o
     if (!ResolveName(file, theme, reason)) return ToolError(typed, reason.c_str());
     if (file.name.size() > 200) return ToolError(typed, "name too long for the engine's 256-character paths");
   }
-  if (!options.screenshot.empty() && !EndsWithIgnoringCase(options.screenshot, ".tga"))
+  if (!options.screenshot.empty() && !ascii::EndsWithIgnoreCase(options.screenshot, ".tga"))
     return ToolError(options.screenshot.c_str(), "screenshots are written as .tga");
   if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
   return 0;
@@ -388,30 +371,6 @@ class CViewer {
   CSceneRenderer m_renderer;
 };
 
-// A folder of its own in the temporary folder, removed with everything in it.
-class CWorkFolder {
- public:
-  CWorkFolder() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    for (int attempt = 0; !ec && attempt < 16 && m_path.empty(); ++attempt) {
-      const fs::path folder = base / ("ovtool-view-" + std::to_string(random()));
-      if (fs::create_directory(folder, ec)) m_path = folder;
-    }
-  }
-  ~CWorkFolder() {
-    std::error_code ec;
-    if (!m_path.empty()) fs::remove_all(m_path, ec);
-  }
-  CWorkFolder(const CWorkFolder&) = delete;
-  CWorkFolder& operator=(const CWorkFolder&) = delete;
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
-
 int RunView(int argc, char** argv) {
   std::error_code ec;
   const fs::path theme = fs::current_path(ec);
@@ -422,18 +381,17 @@ int RunView(int argc, char** argv) {
   if (!options.screenshot.empty()) {
     screenshot = fs::absolute(options.screenshot, ec).string();
     if (ec || screenshot.size() > 255) return ToolError(options.screenshot.c_str(), "path too long");
-    // Drawing for a file needs no window on the screen: SDL's offscreen
-    // driver draws without any display, unless the caller chose a driver.
-    if (os::EnvironmentVariable("SDL_VIDEODRIVER").empty())
-      os::SetEnvironmentVariable("SDL_VIDEODRIVER", "offscreen");
+    // Drawing for a file needs no window on the screen: the offscreen
+    // driver draws without any display.
+    os::SelectVideoDriver("offscreen");
   }
   if (theme.string().size() > 200) return ToolError(theme.string().c_str(), "theme folder path too long");
-  const CWorkFolder work;
+  const os::CTemporaryFolder work("ovtool-view-");
   if (work.Path().empty()) return ToolError("view", "no temporary folder can be made");
 
   CViewer viewer;
   try {
-    viewer.Start(theme.string(), work.Path().string());
+    viewer.Start(theme.string(), work.Path());
     SBounds bounds;
     for (const SViewFile& file : options.files) {
       std::string reason;

@@ -13,16 +13,13 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
+#include "os/TemporaryFolder.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : test)
-      if (c == '/') c = '_';  // parameterised tests are named "Test/Case"
-    folder = std::filesystem::temp_directory_path() / ("ov_console_" + test + "_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
+    folder = os::MakeTemporaryFolder("ov_console_");
+    ASSERT_FALSE(folder.empty());
     messages.Initialise(folder.c_str(), "Emberlyn");
     memory.Initialise(&messages);
     files.Initialise(&messages, &memory, folder.c_str());
@@ -34,8 +31,7 @@ class ConsoleTest : public ::testing::Test {
     files.Shutdown();
     memory.Release();
     messages.Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    os::RemoveFolderTree(folder);
   }
 
   std::filesystem::path IniPath() const { return folder / "Emberlyn.ini"; }

@@ -19,6 +19,7 @@
 #include "engine/render/OpenGLDriver.h"
 #include "engine/render/OpenGLSubsystem.h"
 #include "engine/resources/FileManager.h"
+#include "os/TemporaryFolder.h"
 #include "os/fake/FakeVideo.h"
 
 namespace windowtest {
@@ -62,9 +63,8 @@ class CHandClock final : public CClockSource {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("ov_window_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
+    folder = os::MakeTemporaryFolder("ov_window_");
+    ASSERT_FALSE(folder.empty());
     messages.Initialise(folder.c_str(), "Emberlyn");
     memory.Initialise(&messages);
     files.Initialise(&messages, &memory, folder.c_str());
@@ -80,8 +80,7 @@ class WindowTest : public ::testing::Test {
     files.Shutdown();
     memory.Release();
     messages.Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    os::RemoveFolderTree(folder);
   }
 
   SEngineSettings& Settings() { return config.GetSettings(); }

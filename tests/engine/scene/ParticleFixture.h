@@ -21,6 +21,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ParticleSystemManager.h"
 #include "engine/scene/ParticleWriter.h"
+#include "shared/base/LittleEndian.h"
 #include "tests/support/TempDir.h"
 
 namespace particle_test {
@@ -78,7 +79,7 @@ inline std::string SrfBytes(const std::string& texture, int32_t blendSrc, int32_
 }
 
 inline void PutU32(std::string& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+  le::SetU32(bytes, offset, value);
 }
 
 class ParticleTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Exceptions.h"
+#include "shared/base/LittleEndian.h"
 #include "tests/engine/scene/ModelFixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ using namespace model_test;
 constexpr const char* kCubeCopy = "Copy of \"Internal model - Cube\" model";
 
 void PutU32(std::string& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+  le::SetU32(bytes, offset, value);
 }
 void FixSize(std::string& bytes) {
   PutU32(bytes, 0, static_cast<uint32_t>(bytes.size()));

@@ -1,0 +1,13 @@
+#pragma once
+// The entries that the backends fill, one per driver, for the lists of the
+// platform layer's core. A new backend declares its entry here and defines it
+// in its own folder; the core lists it in os/VideoDriver.cpp.
+#include "os/Window.h"
+
+namespace os {
+
+extern const SVideoBootstrap kSdlVideoBootstrap;        // os/sdl/Driver.cpp
+extern const SVideoBootstrap kOffscreenVideoBootstrap;  // os/sdl/Driver.cpp
+extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
+
+}  // namespace os

@@ -1,0 +1,102 @@
+// The platform layer's core: video drivers chosen by name, the key-code
+// tables, the character events of typed text, temporary folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "os/GL.h"
+#include "os/Keys.h"
+#include "os/TemporaryFolder.h"
+#include "os/TextEvents.h"
+#include "os/Window.h"
+
+TEST(VideoDrivers, AreChosenByNameAndUnknownNamesChangeNothing) {
+  std::string names;
+  for (const os::SVideoBootstrap* const* entry = os::VideoBootstraps(); *entry; ++entry)
+    names += std::string((*entry)->name) + " ";
+  EXPECT_EQ(names, "sdl offscreen fake ");
+
+  ASSERT_TRUE(os::SelectVideoDriver("fake"));
+  EXPECT_STREQ(os::ActiveVideoDriver().name, "fake");
+  EXPECT_FALSE(os::SelectVideoDriver("no-such-driver"));
+  EXPECT_STREQ(os::ActiveVideoDriver().name, "fake");
+
+  // The fake answers the OpenGL window-system calls of the core too.
+  EXPECT_EQ(os::CurrentWindowSystem(), os::EGLWindowSystem::NoContext);
+  EXPECT_EQ(os::WindowSystemExtensions(), nullptr);
+  EXPECT_EQ(os::GetProcAddress("glBegin"), nullptr);
+
+  ASSERT_TRUE(os::SelectVideoDriver("offscreen"));
+  EXPECT_STREQ(os::ActiveVideoDriver().name, "offscreen");
+  ASSERT_TRUE(os::SelectVideoDriver(nullptr));
+  EXPECT_STREQ(os::ActiveVideoDriver().name, "sdl");
+}
+
+TEST(KeyTable, RangesAndSingleKeysGiveTheirCodes) {
+  constexpr os::SKeyRange kTable[] = {{100, 125, 'A'}, {7, 7, 0x1B}, {8, 8, 0x1B}};
+  const struct {
+    int32_t key;
+    uint32_t code;
+  } cases[] = {{100, 'A'}, {125, 'Z'}, {112, 'M'}, {7, 0x1B}, {8, 0x1B}, {99, 0}, {126, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(os::VirtualKeyOf(kTable, c.key), c.code) << c.key;
+}
+
+TEST(TextEvents, EveryCharacterIsOneEventAndWideOnesAreQuestionMarks) {
+  const struct {
+    const char* text;
+    std::string codes;  // the events' codes as characters
+  } cases[] = {
+      {"ab", "ab"},
+      {"\xC3\xA9", "\xE9"},       // e acute fits in 8 bits
+      {"\xE2\x82\xAC!", "?!"},    // the euro sign does not
+      {"\xF0\x9F\x94\xA5", "?"},  // nor a four-byte character
+      {"\xC3(", "?("},            // a broken sequence is one unknown character
+      {"\xFF"
+       "a",
+       "?a"},  // so is a byte that begins none
+  };
+  for (const auto& c : cases) {
+    os::CTextEventQueue queue;
+    queue.Push(c.text);
+    std::string got;
+    os::SWindowEvent event{};
+    while (queue.Take(event)) {
+      EXPECT_EQ(event.type, os::SWindowEvent::Character_);
+      got += static_cast<char>(event.code);
+    }
+    EXPECT_EQ(got, c.codes) << c.text;
+  }
+}
+
+TEST(TextEvents, AFullQueueKeepsWhatFitsAndEmptiesOnTaking) {
+  os::CTextEventQueue queue;
+  const std::string many(os::CTextEventQueue::kCapacity + 10, 'x');
+  queue.Push(many.c_str());
+  int taken = 0;
+  os::SWindowEvent event{};
+  while (queue.Take(event)) ++taken;
+  EXPECT_EQ(taken, os::CTextEventQueue::kCapacity);
+  queue.Push("y");
+  ASSERT_TRUE(queue.Take(event));
+  EXPECT_EQ(event.code, static_cast<uint32_t>('y'));
+}
+
+TEST(TemporaryFolder, IsPrivateAndGoesWithEverythingInIt) {
+  std::string path;
+  {
+    const os::CTemporaryFolder folder("ov-test-");
+    path = folder.Path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(std::filesystem::path(path).filename().string().rfind("ov-test-", 0), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    std::filesystem::create_directories(path + "/a/b");
+    std::filesystem::create_directory_symlink("/", path + "/a/root");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists("/tmp"));
+}
