@@ -26,6 +26,7 @@ void CLog::Open(const char* folder, const char* name) {
 
   CloseFile();
   m_file = std::fopen(os::NativePath(m_path).c_str(), "wt");
+  m_opened = m_file != nullptr;
   if (!m_file) return;
   const SColour black(kColourBlack), white(kColourWhite), lime(kColourLime);
   WriteHtml("<HTML>");
@@ -48,7 +49,7 @@ void CLog::Open(const char* folder, const char* name) {
 
 bool CLog::Reopen() {
   CloseFile();
-  if (!m_path[0]) return false;
+  if (!m_opened || !m_path[0]) return false;
   m_file = std::fopen(os::NativePath(m_path).c_str(), "at");
   return m_file != nullptr;
 }

@@ -31,4 +31,7 @@ class CLog {
 
   char m_path[256] = {0};
   std::FILE* m_file = nullptr;
+  // The file was made by Open; a log whose file could not be made stays
+  // closed, so no later write makes a log without its beginning.
+  bool m_opened = false;
 };

@@ -23,6 +23,7 @@ __attribute__((format(printf, 2, 0))) void FormatInto(char (&out)[256], const ch
 
 CMessageManager::~CMessageManager() {
   delete[] m_texts;
+  delete[] m_messages;
   delete[] m_kinds;
 }
 
@@ -32,11 +33,13 @@ void CMessageManager::Initialise(const char* logFolder, const char* name) {
   // From here on Shutdown writes the log's end, also after the fatal below.
   m_initialised = true;
   delete[] m_texts;
+  delete[] m_messages;
   delete[] m_kinds;
   m_count = 0;
   m_texts = new (std::nothrow) char[kStoreCapacity][256];
+  m_messages = new (std::nothrow) char[kStoreCapacity][256];
   m_kinds = new (std::nothrow) int[kStoreCapacity];
-  if (!m_texts || !m_kinds) Fatal("Failed to initializate Message Manager");
+  if (!m_texts || !m_messages || !m_kinds) Fatal("Failed to initializate Message Manager");
 }
 
 // Each kind formats its text the same way and hands it to Post.
@@ -74,7 +77,7 @@ void CMessageManager::Post(int kind, const char* text) {
     case Info_:
       std::snprintf(line, sizeof line, "%s%s", text, m_blankLines ? "\n" : "");
       m_log.WriteText(kColourWhite, line);
-      Store(Info_, line);
+      Store(Info_, line, text);
       return;
     case Warning_:
       Problem(Warning_, "Warning: ", text);
@@ -94,14 +97,20 @@ void CMessageManager::Problem(int kind, const char* word, const char* text) {
   std::snprintf(line, sizeof line, "%s%s%s!\n%s", m_blankLines ? "\n" : "", word, text,
                 m_blankLines ? "\n" : "");
   m_log.WriteText(kind == Warning_ ? kColourGrey : kColourRed, line);
-  Store(kind, line);
+  Store(kind, line, text);
 }
 
-void CMessageManager::Store(int kind, const char* line) {
-  if (!m_texts) return;
+void CMessageManager::Store(int kind, const char* line, const char* text) {
+  if (!m_texts || !m_messages) return;
   if (m_count < kStoreLimit) {
     m_kinds[m_count] = kind;
     std::snprintf(m_texts[m_count], 256, "%s", line);
+    // The text alone, without the line feeds an info line may carry.
+    char* out = m_messages[m_count];
+    size_t used = 0;
+    for (const char* p = text; *p && used + 1 < 256; ++p)
+      if (*p != '\n') out[used++] = *p;
+    out[used] = 0;
     ++m_count;
   }
   if (m_count == kStoreLimit) {
@@ -116,8 +125,10 @@ void CMessageManager::Shutdown() {
   if (!m_initialised) return;
   m_log.Close();
   delete[] m_texts;
+  delete[] m_messages;
   delete[] m_kinds;
   m_texts = nullptr;
+  m_messages = nullptr;
   m_kinds = nullptr;
   m_count = 0;
   m_initialised = false;
@@ -125,6 +136,16 @@ void CMessageManager::Shutdown() {
 
 const char* CMessageManager::GetText(int i) const {
   return (m_texts && i >= 0 && i < m_count) ? m_texts[i] : "";
+}
+
+const char* CMessageManager::GetMessage(int i) const {
+  return (m_messages && i >= 0 && i < m_count) ? m_messages[i] : "";
+}
+
+const char* CMessageManager::LastMessage(int kind) const {
+  for (int i = m_count - 1; i >= 0; --i)
+    if (GetKind(i) == kind) return GetMessage(i);
+  return nullptr;
 }
 
 int CMessageManager::GetKind(int i) const {

@@ -24,22 +24,29 @@ class CMessageManager {
   bool GetBlankLines() const { return m_blankLines; }
   void Shutdown();
 
-  // The store, for diagnostics and tests.
+  // The store, for diagnostics, tools and tests: each message's kind, its
+  // line as the log shows it (GetText) and its text alone (GetMessage): as
+  // formatted, without "Warning: " or "Error: " in front, the exclamation
+  // mark behind and the line feeds. Out of range gives "" and -1.
   int GetCount() const { return m_count; }
   const char* GetText(int i) const;
+  const char* GetMessage(int i) const;
   int GetKind(int i) const;
+  // The text of the last stored message of a kind; none when there is none.
+  const char* LastMessage(int kind) const;
   const CLog& GetLog() const { return m_log; }
 
  private:
   // Writes and stores a formatted text of a kind; throws for Fatal_.
   void Post(int kind, const char* text);
   void Problem(int kind, const char* word, const char* text);
-  void Store(int kind, const char* line);
+  void Store(int kind, const char* line, const char* text);
 
   bool m_initialised = false;
   bool m_blankLines = false;
   CLog m_log;
   int m_count = 0;
   char (*m_texts)[256] = nullptr;
+  char (*m_messages)[256] = nullptr;
   int* m_kinds = nullptr;
 };

@@ -351,7 +351,8 @@ void COpenGLWindow::Refocus() {
   if (!m_window) return;
   os::IWindowSystem& windows = os::ActiveWindowSystem();
   if (!m_cursorVisible) windows.ShowCursor(false);
-  windows.FocusWindow(m_window);
+  // The wallpaper lies below every other window and never takes the focus.
+  if (!m_parent) windows.FocusWindow(m_window);
 }
 
 // ------------------------------------------------------------------ destruction

@@ -1,6 +1,7 @@
 // The desktop's state around the program's window, read from X11 (os/x11)
 // through the window's connection.
 #include "os/Desktop.h"
+
 #include "os/sdl/SdlVideo.h"
 #include "os/x11/X11Desktop.h"
 

@@ -19,23 +19,15 @@ CToolEngine::~CToolEngine() {
   m_messages.Shutdown();
 }
 
-std::string CToolEngine::ErrorTextOf(const std::string& line) {
-  const size_t start = line.find("Error: ");
-  const size_t end = line.rfind('!');
-  if (start == std::string::npos || end == std::string::npos || end <= start + 7) return line;
-  return line.substr(start + 7, end - start - 7);
-}
-
 std::string CToolEngine::LastError(const char* fallback) const {
-  for (int i = m_messages.GetCount() - 1; i >= 0; --i)
-    if (m_messages.GetKind(i) == CMessageManager::Error_) return ErrorTextOf(m_messages.GetText(i));
-  return fallback;
+  const char* text = m_messages.LastMessage(CMessageManager::Error_);
+  return text ? text : fallback;
 }
 
 void CToolEngine::PrintErrorsAsWarnings(int first) const {
   for (int i = first; i < m_messages.GetCount(); ++i)
     if (m_messages.GetKind(i) == CMessageManager::Error_)
-      std::printf("warning: %s\n", ErrorTextOf(m_messages.GetText(i)).c_str());
+      std::printf("warning: %s\n", m_messages.GetMessage(i));
 }
 
 std::string CToolEngine::Absolute(const char* argument) {

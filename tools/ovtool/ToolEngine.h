@@ -29,8 +29,6 @@ class CToolEngine {
   // Prints every error stored from message number first on, each as a
   // "warning: TEXT" line on standard output.
   void PrintErrorsAsWarnings(int first) const;
-  // A stored error line without its "Error: " and closing "!".
-  static std::string ErrorTextOf(const std::string& line);
 
   // A path from the command line made absolute before the engine sees it
   // (the engine resolves relative names against the program's folder).

@@ -328,15 +328,8 @@ class CViewer {
   }
 
   std::string LastError(const char* fallback) const {
-    for (int i = m_messages.GetCount() - 1; i >= 0; --i) {
-      if (m_messages.GetKind(i) != CMessageManager::Error_) continue;
-      const std::string line = m_messages.GetText(i);
-      const size_t start = line.find("Error: ");
-      const size_t end = line.rfind('!');
-      if (start != std::string::npos && end != std::string::npos && end > start + 7)
-        return line.substr(start + 7, end - start - 7);
-    }
-    return fallback;
+    const char* text = m_messages.LastMessage(CMessageManager::Error_);
+    return text ? text : fallback;
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
 #include "os/TemporaryFolder.h"
+#include "tests/support/StoredMessages.h"
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -49,11 +50,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   // True when a stored message contains the text.
-  bool StoreHas(const char* text) const {
-    for (int i = 0; i < messages.GetCount(); ++i)
-      if (std::string(messages.GetText(i)).find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool StoreHas(const char* text) const { return StoredContains(messages, text); }
 
   // What the tool prints for an entry: the value text, or "pending"/"idle".
   std::string Describe(const char* name) {

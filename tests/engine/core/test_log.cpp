@@ -26,6 +26,50 @@ const std::string kEnd =
     "<FONT color=\"#FFFFFF\"><BR>======== </FONT><FONT color=\"#00FF00\">Log end: T</FONT>"
     "<FONT color=\"#FFFFFF\"> ========<BR></FONT></FONT></BODY></HTML>";
 
+TEST(Log, ALogWhoseFileCouldNotBeMadeStaysClosed) {
+  CTempDir dir;
+  const std::string later = dir / "later";
+  CMessageManager m;
+  m.Initialise(later.c_str(), "Emberlyn");
+  // The folder appears after the start: the later messages and the end do
+  // not make a log without its beginning.
+  std::filesystem::create_directories(later);
+  m.Info("after the start");
+  m.Error("after the start");
+  m.Shutdown();
+  EXPECT_FALSE(std::filesystem::exists(later + "/Emberlyn.html"));
+  EXPECT_TRUE(std::filesystem::is_empty(later));
+}
+
+TEST(MessageStore, KeepsEachMessagesKindAndTextForCallersToReadBack) {
+  CTempDir dir;
+  CMessageManager m;
+  m.Initialise(dir.Str().c_str(), "Emberlyn");
+  EXPECT_EQ(m.LastMessage(CMessageManager::Error_), nullptr);
+  m.SetBlankLines(true);
+  m.Info("...Loading %s\n", "models");
+  m.Warning("%d frames: too many!", 70);
+  m.Error("Cannot open file %s", "a: b.tga");
+  m.Error("second");
+  const struct {
+    int kind;
+    const char* text;
+  } expected[] = {{CMessageManager::Info_, "...Loading models"},
+                  {CMessageManager::Warning_, "70 frames: too many!"},
+                  {CMessageManager::Error_, "Cannot open file a: b.tga"},
+                  {CMessageManager::Error_, "second"}};
+  ASSERT_EQ(m.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.GetKind(i), expected[i].kind) << i;
+    EXPECT_STREQ(m.GetMessage(i), expected[i].text) << i;
+  }
+  EXPECT_STREQ(m.GetText(1), "\nWarning: 70 frames: too many!!\n\n");
+  EXPECT_STREQ(m.LastMessage(CMessageManager::Error_), "second");
+  EXPECT_STREQ(m.LastMessage(CMessageManager::Warning_), "70 frames: too many!");
+  EXPECT_STREQ(m.GetMessage(4), "");
+  m.Shutdown();
+}
+
 TEST(Log, FileNameFollowsTheFolderRule) {
   CTempDir dir;
   {

@@ -163,6 +163,11 @@ TEST_F(WindowTest, WallpaperFillsTheDesktopAndLeavesModeAndRampAlone) {
   window.FrameStep();
   EXPECT_TRUE(video.Called("SetShape Desktop 0,0 1920x1080"));
   EXPECT_EQ(window.GetCurrentResolution().width, 1920);
+  // Coming back from a minimised state does not focus it either.
+  window.Minimise();
+  window.Refocus();
+  EXPECT_EQ(video.CountCalls("RaiseWindow"), 0);
+  EXPECT_EQ(video.CountCalls("FocusWindow"), 0);
 
   const int before = messages.GetCount();
   window.DestroyWindow();
