@@ -101,7 +101,8 @@ bool ResolveName(SViewFile& file, const fs::path& theme, std::string& reason) {
   std::string relative =
       path.lexically_normal().lexically_relative(theme.lexically_normal()).generic_string();
   const std::string folder = FolderOf(file.kind);
-  if (relative.empty() || !ascii::StartsWithIgnoreCase(relative, folder) || relative.size() == folder.size()) {
+  if (relative.empty() || !ascii::StartsWithIgnoreCase(relative, folder) ||
+      relative.size() == folder.size()) {
     reason = std::string("not in ") + folder + " of the current folder";
     return false;
   }
