@@ -72,3 +72,8 @@ void CDesktopSession::Destroy(unsigned long window) {
   XDestroyWindow(Dpy(m_connection), window);
   XSync(Dpy(m_connection), False);
 }
+
+void CDesktopSession::SetScreenSaver(bool on) {
+  XForceScreenSaver(Dpy(m_connection), on ? ScreenSaverActive : ScreenSaverReset);
+  XSync(Dpy(m_connection), False);
+}

@@ -27,6 +27,8 @@ class CDesktopSession {
   // and returns its id.
   unsigned long MapWindow(std::initializer_list<const char*> states, int width = 200, int height = 150);
   void Destroy(unsigned long window);
+  // Turns the server's screen saver on (blanking the screen) or off.
+  void SetScreenSaver(bool on);
 
  private:
   CPrivateServer m_server;

@@ -492,7 +492,8 @@ long FramesAt(const std::string& logPath, size_t from, const char* marker, size_
 
 // Under a window manager the wallpaper stops drawing while a window hides the
 // whole screen and draws again once it is gone; only a full-screen window
-// silences the soundtrack, a maximised one does not.
+// silences the soundtrack, a maximised one does not. The screen saver
+// pauses drawing as well.
 TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
   CDesktopSession session(640, 480);
   if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
@@ -530,6 +531,19 @@ TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
     EXPECT_EQ(text.find("Soundtrack resumed", from) != std::string::npos, c.silences);
     drawn = resumed;
   }
+  // The screen saver blanks the screen: no window covers it, and still
+  // nothing is drawn until it ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const size_t beforeSaver = ReadWholeFile(log).size();
+  session.SetScreenSaver(true);
+  size_t blankedAt = 0;
+  const long blanked =
+      FramesAt(log, beforeSaver, "Drawing paused, nobody can see the wallpaper (", &blankedAt);
+  ASSERT_GT(blanked, drawn) << ReadWholeFile(log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  session.SetScreenSaver(false);
+  EXPECT_EQ(FramesAt(log, blankedAt, "Drawing resumed ("), blanked);
+  drawn = blanked;
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   ASSERT_TRUE(run.Signal(SIGTERM));
   EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
