@@ -84,6 +84,9 @@ bool CEngine::WaitForFrame() {
     // Nothing to draw: the desktop's next change, or the next look at the
     // monitors' power, wakes the loop.
     m_window.WaitForEvent(static_cast<int32_t>(CDesktopWatch::kCheckIntervalMs));
+    // The input devices are still read, so their events do not pile up at
+    // the X server through a long pause.
+    m_input.Update();
     return false;
   }
   const int32_t maxFps = m_pacingSettings.r_max_fps;
