@@ -83,7 +83,8 @@ bool CEngine::WaitForFrame() {
   if (m_desktopWatch.IsDrawingPaused()) {
     // Nothing to draw: the desktop's next change, or the next look at the
     // monitors' power, wakes the loop.
-    m_window.WaitForEvent(static_cast<int32_t>(CDesktopWatch::kCheckIntervalMs));
+    const uint32_t untilLook = m_desktopWatch.MillisecondsUntilLook(os::TickCount());
+    m_window.WaitForEvent(static_cast<int32_t>(untilLook > 0 ? untilLook : 1));
     // The input devices are still read, so their events do not pile up at
     // the X server through a long pause.
     m_input.Update();

@@ -16,8 +16,17 @@ bool SameMonitors(const os::SDesktopState& a, const os::SDesktopState& b) {
 
 }  // namespace
 
+uint32_t CDesktopWatch::MillisecondsUntilLook(uint32_t nowMs) const {
+  if (!m_looked) return 0;
+  // Unsigned difference: right across the tick count's wrap.
+  const uint32_t since = nowMs - m_lastLookMs;
+  const uint32_t interval = m_pending ? kEventIntervalMs : kCheckIntervalMs;
+  return since >= interval ? 0 : interval - since;
+}
+
 void CDesktopWatch::Reset() {
   m_looked = false;
+  m_pending = false;
   m_lastLookMs = 0;
   m_state = os::SDesktopState{};
   m_window = {0, 0, 0, 0};
@@ -26,9 +35,10 @@ void CDesktopWatch::Reset() {
 
 uint32_t CDesktopWatch::Update(uint32_t nowMs, bool changed, bool pauseCovered, bool pauseMusic,
                                IDesktopSource& source) {
-  // Unsigned difference: right across the tick count's wrap.
-  if (m_looked && !changed && nowMs - m_lastLookMs < kCheckIntervalMs) return None_;
-  const bool withWindows = changed || !m_looked;
+  if (changed) m_pending = true;
+  if (m_looked && MillisecondsUntilLook(nowMs) > 0) return None_;
+  const bool withWindows = m_pending || !m_looked;
+  m_pending = false;
   const os::SDesktopState before = m_state;
   const bool first = !m_looked;
   m_looked = true;

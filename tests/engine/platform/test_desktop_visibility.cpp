@@ -143,7 +143,7 @@ class CTestDesktop final : public IDesktopSource {
   int windowReads = 0;
 };
 
-TEST(DesktopWatch, LooksAtOnceAfterAnEventAndOtherwiseTwiceASecond) {
+TEST(DesktopWatch, LooksSoonAfterEventsAndOtherwiseTwiceASecond) {
   CTestDesktop desktop;
   CDesktopWatch watch;
   EXPECT_EQ(watch.Update(1000, false, true, true, desktop), CDesktopWatch::None_);
@@ -157,16 +157,24 @@ TEST(DesktopWatch, LooksAtOnceAfterAnEventAndOtherwiseTwiceASecond) {
   EXPECT_EQ(watch.Update(1500, false, true, true, desktop), CDesktopWatch::None_);
   EXPECT_EQ(desktop.reads, 2) << "half a second later it looks, without the windows";
   EXPECT_EQ(desktop.windowReads, 1);
-  EXPECT_EQ(watch.Update(1501, true, true, true, desktop),
+  // An event: the next look comes 50 ms after the last one, however many
+  // events arrive in between (a window dragged), and reads the windows.
+  EXPECT_EQ(watch.Update(1501, true, true, true, desktop), CDesktopWatch::None_);
+  EXPECT_EQ(watch.MillisecondsUntilLook(1501), 49u);
+  EXPECT_EQ(watch.Update(1530, true, true, true, desktop), CDesktopWatch::None_);
+  EXPECT_EQ(desktop.reads, 2);
+  EXPECT_EQ(watch.Update(1550, false, true, true, desktop),
             CDesktopWatch::DrawingPaused_ | CDesktopWatch::MusicPaused_);
+  EXPECT_EQ(desktop.windowReads, 2);
   EXPECT_TRUE(watch.IsDrawingPaused());
+  EXPECT_EQ(watch.MillisecondsUntilLook(1550), 500u);
 
   // The screen blanks while the window is there: still paused, nothing new.
   desktop.state.blanked = true;
-  EXPECT_EQ(watch.Update(2001, false, true, true, desktop), CDesktopWatch::None_);
+  EXPECT_EQ(watch.Update(2050, false, true, true, desktop), CDesktopWatch::None_);
   // The window goes and the screen comes back.
   desktop.state = State({{0, 0, 800, 600}}, {});
-  EXPECT_EQ(watch.Update(2002, true, true, true, desktop),
+  EXPECT_EQ(watch.Update(2100, true, true, true, desktop),
             CDesktopWatch::DrawingResumed_ | CDesktopWatch::MusicResumed_);
   EXPECT_FALSE(watch.IsMusicPaused());
 }
