@@ -75,7 +75,7 @@ results="$work/results"
 : >"$results"
 
 run_theme() {
-  local size=$1 pid t0 t1 n0 n1 uncovered covered coverpid
+  local size=$1 pid t0 t1 t2 n0 n1 n2 fps fps_covered uncovered covered
   start_server "$size"
   rm -f "$theme/Emberlyn.html"
   DISPLAY=$display "$theme/Emberlyn" /s 2>/dev/null &
@@ -98,12 +98,17 @@ run_theme() {
   n1=$(frames_in_log "nobody can see the wallpaper (")
   sleep 2
   covered=$(measure_process "$pid")
-  exec {cov}>&-
+  # Frames while covered: from the pause to the count the theme logs as it
+  # ends, taken while still covered.
+  t2=$(now)
   kill -TERM "$pid"; wait "$pid" || true
+  exec {cov}>&-
   stop_server
+  n2=$(frames_in_log "Frames drawn: ")
   fps=$(echo "$n0 $n1 $t0 $t1" | awk '{ printf "%.1f", ($2 - $1) / ($4 - $3) }')
+  fps_covered=$(echo "$n1 $n2 $t1 $t2" | awk '{ printf "%.1f", ($2 - $1) / ($4 - $3) }')
   echo "$size theme-uncovered $uncovered $fps" >>"$results"
-  echo "$size theme-covered $covered 0.0" >>"$results"
+  echo "$size theme-covered $covered $fps_covered" >>"$results"
 }
 
 run_mpv() {
