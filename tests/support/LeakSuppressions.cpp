@@ -1,8 +1,9 @@
 // Linked into every test program. SDL's video start connects to the desktop
 // bus, and libdbus keeps that block until its own shutdown, which SDL never
-// asks for: not a leak of this system.
+// asks for: not a leak of this system. Fontconfig, which Qt's text drawing
+// starts, keeps its configuration for the process's lifetime in the same way.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
 // Mesa's driver (and the libraries it pulls in) are unloaded when the last

@@ -23,9 +23,12 @@ class TavrinProgram : public ManagerFixture {
     std::filesystem::create_directories(dir / "runtime");
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
     WriteWholeFile(InTavrin("DataBase/update.txt"), "ad 7 108 Ember\n");
-    environment = {"TAVRIN_SYSTEM_DIR=" + System(),     "XDG_CONFIG_HOME=" + (dir / "config"),
+    environment = {"TAVRIN_SYSTEM_DIR=" + System(), "XDG_CONFIG_HOME=" + (dir / "config"),
                    "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_RUNTIME_DIR=" + (dir / "runtime"),
-                   "TAVRIN_WEB_SERVER=127.0.0.1:9",     "QT_QPA_PLATFORM=xcb"};
+                   "TAVRIN_WEB_SERVER=127.0.0.1:9", "QT_QPA_PLATFORM=xcb",
+                   // A program with windows runs without the leak check: the
+                   // display's libraries keep blocks to the end.
+                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
   }
   void TearDown() override {
     if (pid > 0) {
@@ -37,7 +40,13 @@ class TavrinProgram : public ManagerFixture {
 
   void Start() {
     std::vector<std::string> env = environment;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);  // later entries do not replace earlier ones
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      bool replaced = false;
+      for (const std::string& own : environment)
+        replaced = replaced || entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0;
+      if (!replaced) env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

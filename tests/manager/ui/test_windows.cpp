@@ -2,6 +2,7 @@
 // the panels by state, the default marker, the lists' scrolling, the rate
 // pop-up, and the pictures.
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 
@@ -141,6 +142,32 @@ TEST_F(WindowTest, DefaultMarkerMovesAfterDetection) {
   window->HandleMessage(kMessageDetectDefaults);
   EXPECT_EQ(Panel(0)->PictureOf(1018)->PictureNumber(), 137);
   EXPECT_EQ(Panel(1)->PictureOf(1018)->PictureNumber(), 143);
+}
+
+TEST_F(WindowTest, PictureClicksActOnInstalledProductsOnly) {
+  auto press = [](QWidget* widget) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  window->ShowTab(kTabScreensavers, kTabTryIt);
+  press(Panel(0)->PictureOf(1018));  // grey: nothing happens
+  std::string value;
+  EXPECT_FALSE(ReadScreensaverSetting(value));
+  window->ShowTab(kTabScreensavers, kTabInstalled);
+  press(Panel(1)->PictureOf(1018));
+  ASSERT_TRUE(ReadScreensaverSetting(value));
+  EXPECT_EQ(value, System() + "/Saver2.scr");
+}
+
+TEST_F(WindowTest, EscapeClosesAndReturnDoesNothing) {
+  window->show();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(window->isVisible());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &escape);
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowTest, NewsItemsAndScrolling) {
