@@ -228,7 +228,7 @@ int Run(int frames) {
     timer.Initialise();
     config.Initialise(&messages, &memory, &files, theme.c_str(), "bench");
     gl.Initialise(&messages, &memory, &config);
-    shaders.Initialise(&messages, &memory, &files, &timer, &config, &gl);
+    shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl);
     octrees.Initialise(&messages, &memory);
     cameras.Initialise(&messages, &memory, &size);
     models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &octrees);

@@ -46,7 +46,7 @@ void CEngine::Initialise(const SEngineParams& params) {
   // 8. Input: the keyboard and the mouse.
   m_input.Initialise(&m_messages, &m_timer, &m_config);
   // 9. Shaders: textures and surface shaders.
-  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config, &m_gl);
+  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config.GetSettings().r_texture_anisotropy, &m_gl);
   // 10. Octree builder.
   m_octreeBuilder.Initialise(&m_messages, &m_memory);
 

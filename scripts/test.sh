@@ -14,6 +14,9 @@ export QT_QPA_PLATFORM=offscreen
 echo "== formatting"
 scripts/format.sh --check
 
+echo "== layering"
+python3 scripts/check-layers.py
+
 run_ctest() {
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" -j"$jobs" --output-on-failure "${@:2}"
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/console/ConfigManager.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
@@ -119,14 +118,14 @@ void SanitiseLayer(SSurfaceLayer& layer) {
 }  // namespace
 
 void CShaderManager::Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
-                                CTimer* timer, CConfigManager* config, COpenGLSubsystem* gl,
+                                CTimer* timer, float* anisotropy, COpenGLSubsystem* gl,
                                 CTextureCalls* calls) {
   Shutdown();
   m_messages = messages;
   m_memory = memory;
   m_files = files;
   m_timer = timer;
-  m_config = config;
+  m_anisotropy = anisotropy;
   m_gl = gl;
   m_calls = calls;
   m_surfaces =
@@ -400,9 +399,8 @@ void CShaderManager::BindLayer(int index, int layer, int frame) {
     c.Enable(GL_BLEND);
     c.BlendFunc(BlendFactor(own.blendSrc, GL_ONE), BlendFactor(own.blendDst, GL_ZERO));
   }
-  if (m_gl && m_gl->HasAnisotropicFilter() && m_config)
-    c.TexParameterf(GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                    ClampAnisotropy(m_config->GetSettings().r_texture_anisotropy));
+  if (m_gl && m_gl->HasAnisotropicFilter() && m_anisotropy)
+    c.TexParameterf(GL_TEXTURE_MAX_ANISOTROPY_EXT, ClampAnisotropy(*m_anisotropy));
 }
 
 void CShaderManager::Unbind() {
@@ -413,10 +411,7 @@ void CShaderManager::Unbind() {
 
 void CShaderManager::Update() {
   if (!m_slots) return;
-  if (m_gl && m_gl->HasAnisotropicFilter() && m_config) {
-    float& anisotropy = m_config->GetSettings().r_texture_anisotropy;
-    anisotropy = ClampAnisotropy(anisotropy);
-  }
+  if (m_gl && m_gl->HasAnisotropicFilter() && m_anisotropy) *m_anisotropy = ClampAnisotropy(*m_anisotropy);
   const float frameTime = m_timer ? m_timer->GetFrameTime() : 0.0f;
   for (int i = 0; i < kMaxShaders; ++i)
     if (!m_slots[i].free) m_slots[i].time += frameTime;

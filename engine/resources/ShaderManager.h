@@ -12,7 +12,6 @@ class CMessageManager;
 class CMemoryManager;
 class CFileManager;
 class CTimer;
-class CConfigManager;
 class COpenGLSubsystem;
 class CImage;
 class CFile;
@@ -43,9 +42,12 @@ class CShaderManager {
   CShaderManager& operator=(const CShaderManager&) = delete;
 
   // Takes the five tables from the memory manager: all shader slots free, all
-  // textures released, reference counts 0. calls none means the real OpenGL.
+  // textures released, reference counts 0. anisotropy is the setting that
+  // bound textures are filtered with (the console's r_texture_anisotropy),
+  // kept within what the driver allows; none leaves the filter alone. calls
+  // none means the real OpenGL.
   void Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files, CTimer* timer,
-                  CConfigManager* config, COpenGLSubsystem* gl, CTextureCalls* calls = nullptr);
+                  float* anisotropy, COpenGLSubsystem* gl, CTextureCalls* calls = nullptr);
   // Deletes every texture object and gives the tables back; harmless when
   // never initialised.
   void Shutdown();
@@ -106,7 +108,7 @@ class CShaderManager {
   CMemoryManager* m_memory = nullptr;
   CFileManager* m_files = nullptr;
   CTimer* m_timer = nullptr;
-  CConfigManager* m_config = nullptr;
+  float* m_anisotropy = nullptr;
   COpenGLSubsystem* m_gl = nullptr;
   CTextureCalls* m_calls = nullptr;
   SSurface* m_surfaces = nullptr;

@@ -137,7 +137,7 @@ class RendererFixture : public ::testing::Test {
     timer.Initialise();
     config.Initialise(&messages, &memory, &files, dir.Str().c_str(), "Emberlyn");
     gl.Initialise(&messages, &memory, &config);
-    shaders.Initialise(&messages, &memory, &files, &timer, &config, &gl);
+    shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl);
     octrees.Initialise(&messages, &memory);
     cameras.Initialise(&messages, &memory, &size);
     models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &octrees);
