@@ -46,7 +46,8 @@ void CEngine::Initialise(const SEngineParams& params) {
   // 8. Input: the keyboard and the mouse.
   m_input.Initialise(&m_messages, &m_timer, &m_config);
   // 9. Shaders: textures and surface shaders.
-  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config.GetSettings().r_texture_anisotropy, &m_gl);
+  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer,
+                       &m_config.GetSettings().r_texture_anisotropy, &m_gl);
   // 10. Octree builder.
   m_octreeBuilder.Initialise(&m_messages, &m_memory);
 
@@ -194,7 +195,7 @@ void CEngine::Frame() {
   uint8_t code = 0;
   bool isCharacter = false;
   if (m_input.GetKeyEvent(code, isCharacter) && !isCharacter && code == kScreenshotKey)
-    m_config.SetIdle("sc_take_screenshot", false);
+    m_config.SetIdleAt(m_config.GetCommands().takeScreenshot, false);
 
   // 11. Capture: a pending screenshot, a movie frame.
   m_capture.Update();
@@ -205,8 +206,8 @@ void CEngine::Frame() {
   ++m_framesDrawn;
 
   // 14. A pending "reset_config".
-  if (!m_config.IsIdle("reset_config")) {
-    m_config.SetIdle("reset_config", true);
+  if (!m_config.IsIdleAt(m_config.GetCommands().resetConfig)) {
+    m_config.SetIdleAt(m_config.GetCommands().resetConfig, true);
     m_config.ResetAll();
   }
 
@@ -253,7 +254,7 @@ void CEngine::LoadConfig() {
 }
 
 bool CEngine::IsExitRequested() const {
-  return !m_config.IsIdle("exit");
+  return !m_config.IsIdleAt(m_config.GetCommands().exit);
 }
 
 bool CEngine::IsStopped() const {

@@ -22,20 +22,21 @@ const char* const kExtensions[] = {"igf", "tga", "jpg"};
 // The screenshot commands in the order in which a later one wins; -1 takes
 // the format from sc_take_screenshot_format.
 struct SScreenshotCommand {
-  const char* name;
+  int SEngineCommands::*command;
   int32_t format;
 };
 const SScreenshotCommand kScreenshotCommands[] = {
-    {"sc_take_screenshot", -1},
-    {"sc_take_screenshot_igf", CScreenCapture::Igf_},
-    {"sc_take_screenshot_tga", CScreenCapture::Tga_},
-    {"sc_take_screenshot_jpg", CScreenCapture::Jpg_},
+    {&SEngineCommands::takeScreenshot, -1},
+    {&SEngineCommands::takeScreenshotIgf, CScreenCapture::Igf_},
+    {&SEngineCommands::takeScreenshotTga, CScreenCapture::Tga_},
+    {&SEngineCommands::takeScreenshotJpg, CScreenCapture::Jpg_},
 };
 
 // Takes a triggered command; true when it was triggered.
-bool Consume(CConfigManager& config, const char* name) {
-  if (config.IsIdle(name)) return false;
-  config.SetIdle(name, true);
+bool Consume(CConfigManager& config, int SEngineCommands::*command) {
+  const int index = config.GetCommands().*command;
+  if (config.IsIdleAt(index)) return false;
+  config.SetIdleAt(index, true);
   return true;
 }
 
@@ -102,7 +103,7 @@ void CScreenCapture::Update() {
 
   // 2. The screenshot commands; the last one issued in the table's order wins.
   for (const SScreenshotCommand& command : kScreenshotCommands) {
-    if (!Consume(*m_config, command.name)) continue;
+    if (!Consume(*m_config, command.command)) continue;
     m_screenshotPending = true;
     m_format = command.format < 0 ? settings.sc_take_screenshot_format : command.format;
   }
@@ -118,8 +119,8 @@ void CScreenCapture::Update() {
   }
 
   // 4. The movie commands.
-  if (Consume(*m_config, "sc_start_movie_record")) StartRecording();
-  if (Consume(*m_config, "sc_stop_movie_record")) StopRecording();
+  if (Consume(*m_config, &SEngineCommands::startMovieRecord)) StartRecording();
+  if (Consume(*m_config, &SEngineCommands::stopMovieRecord)) StopRecording();
 
   // 5. Nothing to read back.
   if (!m_screenshotPending && !m_recording) return;

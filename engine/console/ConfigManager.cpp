@@ -85,7 +85,7 @@ void CConfigManager::Initialise(CMessageManager* messages, CMemoryManager* memor
 void CConfigManager::RegisterEngineEntries() {
   using T = ConfigType;
   SEngineSettings& s = m_settings;
-  CreateCommand("reset_config", T::Command, false, false, nullptr, "");
+  m_commands.resetConfig = CreateCommand("reset_config", T::Command, false, false, nullptr, "");
   CreateCommand("s_stop_engine", T::Bool, true, false, &s.s_stop_engine, "0");
   CreateCommand("v_resolutin", T::String, false, true, s.v_resolutin, "800x600",
                 static_cast<int32_t>(sizeof s.v_resolutin));
@@ -94,7 +94,7 @@ void CConfigManager::RegisterEngineEntries() {
   CreateCommand("v_frequency", T::Int, false, true, &s.v_frequency, "85");
   CreateCommand("v_brightness", T::Float, false, true, &s.v_brightness, "0.1");
   CreateCommand("v_vsync", T::Bool, false, true, &s.v_vsync, "1");
-  CreateCommand("change_video_mode", T::Command, false, false, nullptr, "");
+  m_commands.changeVideoMode = CreateCommand("change_video_mode", T::Command, false, false, nullptr, "");
   CreateCommand("r_cast_shadows", T::Bool, false, true, &s.r_cast_shadows, "1");
   CreateCommand("r_show_octree_nodes", T::Bool, false, true, &s.r_show_octree_nodes, "0");
   CreateCommand("r_show_faces_edges", T::Bool, false, true, &s.r_show_faces_edges, "0");
@@ -103,15 +103,18 @@ void CConfigManager::RegisterEngineEntries() {
   CreateCommand("c_invert_mouse", T::Bool, false, true, &s.c_invert_mouse, "0");
   CreateCommand("c_smooth_mouse", T::Bool, false, true, &s.c_smooth_mouse, "1");
   CreateCommand("c_mouse_sensitivity", T::Float, false, true, &s.c_mouse_sensitivity, "0.01");
-  CreateCommand("sc_take_screenshot", T::Command, false, false, nullptr, "");
-  CreateCommand("sc_take_screenshot_igf", T::Command, false, false, nullptr, "");
-  CreateCommand("sc_take_screenshot_tga", T::Command, false, false, nullptr, "");
-  CreateCommand("sc_take_screenshot_jpg", T::Command, false, false, nullptr, "");
+  m_commands.takeScreenshot = CreateCommand("sc_take_screenshot", T::Command, false, false, nullptr, "");
+  m_commands.takeScreenshotIgf =
+      CreateCommand("sc_take_screenshot_igf", T::Command, false, false, nullptr, "");
+  m_commands.takeScreenshotTga =
+      CreateCommand("sc_take_screenshot_tga", T::Command, false, false, nullptr, "");
+  m_commands.takeScreenshotJpg =
+      CreateCommand("sc_take_screenshot_jpg", T::Command, false, false, nullptr, "");
   CreateCommand("sc_take_screenshot_format", T::Int, false, true, &s.sc_take_screenshot_format, "1");
-  CreateCommand("sc_start_movie_record", T::Command, false, false, nullptr, "");
-  CreateCommand("sc_stop_movie_record", T::Command, false, false, nullptr, "");
+  m_commands.startMovieRecord = CreateCommand("sc_start_movie_record", T::Command, false, false, nullptr, "");
+  m_commands.stopMovieRecord = CreateCommand("sc_stop_movie_record", T::Command, false, false, nullptr, "");
   CreateCommand("t_engine_speed", T::Float, false, false, &s.t_engine_speed, "1.0");
-  CreateCommand("exit", T::Command, false, false, nullptr, "");
+  m_commands.exit = CreateCommand("exit", T::Command, false, false, nullptr, "");
   CreateCommand("sc_movie_codec", T::String, false, true, s.sc_movie_codec, "mjpeg",
                 static_cast<int32_t>(sizeof s.sc_movie_codec));
 }
@@ -316,6 +319,16 @@ bool CConfigManager::IsIdle(const char* name) const {
   return entry ? entry->idle : true;
 }
 
+bool CConfigManager::IsIdleAt(int index) const {
+  return m_entries && index >= 0 && index < m_count ? m_entries[index].idle : true;
+}
+
+void CConfigManager::SetIdleAt(int index, bool idle) {
+  if (!m_entries || index < 0 || index >= m_count) return;
+  SConfigCommand& entry = m_entries[index];
+  if (entry.type == ConfigType::Command) entry.idle = idle;
+}
+
 int CConfigManager::SetIdle(const char* name, bool idle) {
   const int index = FindIndex(name);
   if (index < 0) return -1;
@@ -379,4 +392,5 @@ void CConfigManager::Release() {
   m_entries = nullptr;
   m_index.Release();
   m_count = 0;
+  m_commands = SEngineCommands{};
 }

@@ -56,6 +56,20 @@ struct SEngineSettings {
   char sc_movie_codec[256];  // the movie encoder's name
 };
 
+// The indexes of the engine's commands that other parts consume every frame,
+// found once when they are registered.
+struct SEngineCommands {
+  int resetConfig = -1;
+  int changeVideoMode = -1;
+  int takeScreenshot = -1;
+  int takeScreenshotIgf = -1;
+  int takeScreenshotTga = -1;
+  int takeScreenshotJpg = -1;
+  int startMovieRecord = -1;
+  int stopMovieRecord = -1;
+  int exit = -1;
+};
+
 class CConfigManager {
  public:
   static constexpr int kCapacity = 512;
@@ -103,6 +117,12 @@ class CConfigManager {
   bool IsIdle(const char* name) const;
   // Triggers (false) or consumes (true) a command. Returns the index or -1.
   int SetIdle(const char* name, bool idle);
+  // The same by the index CreateCommand returned; an index outside the
+  // registry is an unknown name.
+  bool IsIdleAt(int index) const;
+  void SetIdleAt(int index, bool idle);
+  // The engine's commands, registered by Initialise.
+  const SEngineCommands& GetCommands() const { return m_commands; }
 
   // Resets every writable value, then applies the lines of the configuration
   // file; a file that is missing or unreadable leaves the defaults, silently.
@@ -138,6 +158,7 @@ class CConfigManager {
 
   CMessageManager* m_messages = nullptr;
   CMemoryManager* m_memory = nullptr;
+  SEngineCommands m_commands;
   CFileManager* m_files = nullptr;
   char m_path[256] = {0};
   int32_t m_count = 0;

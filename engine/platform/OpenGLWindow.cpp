@@ -244,8 +244,8 @@ void COpenGLWindow::ApplyGamma() {
 // ------------------------------------------------------------------ frames
 
 void COpenGLWindow::FrameStep() {
-  if (m_config && !m_config->IsIdle("change_video_mode")) {
-    m_config->SetIdle("change_video_mode", true);
+  if (m_config && !m_config->IsIdleAt(m_config->GetCommands().changeVideoMode)) {
+    m_config->SetIdleAt(m_config->GetCommands().changeVideoMode, true);
     ChangeVideoMode();
   }
   if (m_gl) m_gl->CheckErrors();
@@ -290,7 +290,7 @@ void COpenGLWindow::WaitForEvent(int32_t timeoutMs) {
 void COpenGLWindow::HandleEvent(const os::SWindowEvent& event) {
   switch (event.type) {
     case os::SWindowEvent::Close_:
-      if (m_config) m_config->SetIdle("exit", false);
+      if (m_config) m_config->SetIdleAt(m_config->GetCommands().exit, false);
       break;
     case os::SWindowEvent::KeyDown_:
       if (m_input)

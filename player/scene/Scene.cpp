@@ -177,19 +177,20 @@ void CScene::CheckExitEvents() {
   switch (m_exitOn) {
     case 0: {
       const SVector2& delta = input.GetMouseDelta();
-      if (std::fabs(delta.x) > 0.01f || std::fabs(delta.y) > 0.01f) config.SetIdle("exit", false);
+      if (std::fabs(delta.x) > 0.01f || std::fabs(delta.y) > 0.01f)
+        config.SetIdleAt(config.GetCommands().exit, false);
       break;
     }
     case 1:
       if (input.IsKeyDown("MOUSE1") || input.IsKeyDown("MOUSE2") || input.IsKeyDown("MOUSE3"))
-        config.SetIdle("exit", false);
+        config.SetIdleAt(config.GetCommands().exit, false);
       break;
     case 2:
-      if (input.IsKeyDown("ESCAPE")) config.SetIdle("exit", false);
+      if (input.IsKeyDown("ESCAPE")) config.SetIdleAt(config.GetCommands().exit, false);
       break;
     case 3:
       for (const SKeyName& key : g_keyNames)
-        if (input.IsKeyDown(key.name)) config.SetIdle("exit", false);
+        if (input.IsKeyDown(key.name)) config.SetIdleAt(config.GetCommands().exit, false);
       break;
     default:
       break;

@@ -206,7 +206,8 @@ class CViewer {
     settings.v_vsync = false;
     m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_keyEvents, &m_gl, nullptr,
                           "ovtool view", true, true);
-    m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_config.GetSettings().r_texture_anisotropy, &m_gl);
+    m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer,
+                         &m_config.GetSettings().r_texture_anisotropy, &m_gl);
     m_octrees.Initialise(&m_messages, &m_memory);
     m_cameras.Initialise(&m_messages, &m_memory, &m_window);
     m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octrees);
@@ -325,7 +326,7 @@ class CViewer {
   bool TakeEvents() {
     while (m_window.DispatchEvent()) {
     }
-    return !m_config.IsIdle("exit");
+    return !m_config.IsIdleAt(m_config.GetCommands().exit);
   }
 
   std::string LastError(const char* fallback) const {

@@ -347,3 +347,37 @@ TEST_F(ConsoleTest, ReleaseIsHarmless) {
 }
 
 }  // namespace
+
+TEST_F(ConsoleTest, EngineCommandsAreFoundByTheIndexTheirRegistrationGave) {
+  const SEngineCommands& c = config.GetCommands();
+  const struct {
+    int index;
+    const char* name;
+  } commands[] = {{c.resetConfig, "reset_config"},
+                  {c.changeVideoMode, "change_video_mode"},
+                  {c.takeScreenshot, "sc_take_screenshot"},
+                  {c.takeScreenshotIgf, "sc_take_screenshot_igf"},
+                  {c.takeScreenshotTga, "sc_take_screenshot_tga"},
+                  {c.takeScreenshotJpg, "sc_take_screenshot_jpg"},
+                  {c.startMovieRecord, "sc_start_movie_record"},
+                  {c.stopMovieRecord, "sc_stop_movie_record"},
+                  {c.exit, "exit"}};
+  for (const auto& command : commands) {
+    ASSERT_EQ(command.index, config.FindIndex(command.name)) << command.name;
+    // A line of the console triggers it, and the index sees and consumes it.
+    EXPECT_TRUE(config.IsIdleAt(command.index)) << command.name;
+    config.ExecuteLine(command.name);
+    EXPECT_FALSE(config.IsIdleAt(command.index)) << command.name;
+    config.SetIdleAt(command.index, true);
+    EXPECT_TRUE(config.IsIdle(command.name)) << command.name;
+  }
+  // An index outside the registry reads as an unknown name and changes nothing.
+  for (const int outside : {-1, config.GetCount(), CConfigManager::kCapacity}) {
+    EXPECT_TRUE(config.IsIdleAt(outside));
+    config.SetIdleAt(outside, false);
+  }
+  // A variable is never a pending command.
+  const int variable = config.FindIndex("v_vsync");
+  config.SetIdleAt(variable, true);
+  EXPECT_FALSE(config.IsIdleAt(variable));
+}
