@@ -78,6 +78,12 @@ const std::vector<std::string> kSavedVariables = {"v_resolutin",
                                                   "g_user_soundtrack_path",
                                                   "g_screensaver_exist_on"};
 
+// The first line a shell command prints, without its line end.
+std::string CommandLine(const std::string& command) {
+  const std::string out = CommandOutput(command);
+  return out.substr(0, out.find('\n'));
+}
+
 std::string DefaultRecord() {
   std::string bytes(264, '\0');
   bytes[4] = 1;  // playOriginal
@@ -158,7 +164,13 @@ class ProgramRunTest : public ::testing::Test {
 
 // A run whose configuration holds "exit" draws one frame and ends in order.
 TEST_F(ProgramRunTest, OneFrameRunsEndInOrder) {
-  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  // An X server of the test's own: a window of a test running beside it
+  // would cover the wallpaper, which then draws no frame.
+  if (CommandLine("command -v Xvfb").empty()) GTEST_SKIP() << "needs Xvfb";
+  CPrivateServer server("1024x768x24");
+  ASSERT_FALSE(server.Display().empty());
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = server.Display();
   struct Case {
     const char* sw;
     bool wallpaper;  // a child of the desktop: no mode change, nothing to restore
@@ -172,7 +184,7 @@ TEST_F(ProgramRunTest, OneFrameRunsEndInOrder) {
     WriteWholeFile(InTheme("Emberlyn.ini"), "exit\nv_fullscreen 1\n");
     fs::remove(InTheme("Emberlyn.html"));
 
-    EXPECT_EQ(Run({c.sw}, Environment(true)), 0) << ReadWholeFile(Stderr());
+    EXPECT_EQ(Run({c.sw}, changes), 0) << ReadWholeFile(Stderr());
     const std::string log = Log();
     EXPECT_TRUE(InOrder(
         log, {"Emberlyn Log", "Initialization of File Manager...", "OpenGL window creation:",
@@ -265,12 +277,6 @@ TEST_F(ProgramRunTest, ScreenshotFromTheConfigurationHasTheWindowsSize) {
   EXPECT_EQ(field(12), 400);
   EXPECT_EQ(field(14), 300);
   EXPECT_EQ(tga.size(), 18u + 400u * 300u * 3u);
-}
-
-// The first line a shell command prints, without its line end.
-std::string CommandLine(const std::string& command) {
-  const std::string out = CommandOutput(command);
-  return out.substr(0, out.find('\n'));
 }
 
 // Each F10 going down in the window takes one screenshot, not one per frame,
