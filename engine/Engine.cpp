@@ -218,17 +218,26 @@ void CEngine::Frame() {
   if (IsExitRequested()) m_messages.Info("\nExiting...\n");
 }
 
-void CEngine::Shutdown() {
-  if (m_framesDrawn > 0) m_messages.Info("...Frames drawn: %u...", m_framesDrawn);
-  m_framesDrawn = 0;
+void CEngine::SaveConfigOnce() {
   // The configuration is saved only when it was read whole: after a failed
   // start it would replace the user's file with the defaults. Saving happens
   // once, even when a fatal error brings the entry point here a second time.
-  if (m_configLoaded) {
-    m_configLoaded = false;
-    if (m_params.forceWindowed) m_config.GetSettings().v_fullscreen = m_savedFullscreen;
-    m_config.SaveFile();
-  }
+  if (!m_configLoaded) return;
+  m_configLoaded = false;
+  if (m_params.forceWindowed) m_config.GetSettings().v_fullscreen = m_savedFullscreen;
+  m_config.SaveFile();
+}
+
+void CEngine::EndAfterLostDisplay() {
+  m_messages.Error("The connection to the display was lost; the run ends");
+  SaveConfigOnce();
+  m_messages.Shutdown();
+}
+
+void CEngine::Shutdown() {
+  if (m_framesDrawn > 0) m_messages.Info("...Frames drawn: %u...", m_framesDrawn);
+  m_framesDrawn = 0;
+  SaveConfigOnce();
   m_config.Release();
   // Music is released here, then the capture, which closes a movie.
   m_capture.Shutdown();

@@ -70,6 +70,10 @@ class CEngine {
   // Saves the configuration and gives everything back, in order; harmless on
   // managers that were never started, and when repeated.
   void Shutdown();
+  // The end of a run whose display is gone, when nothing that draws can be
+  // given back any more: the log says so, the configuration is saved as at
+  // shutdown, and the log gets its end.
+  void EndAfterLostDisplay();
 
   // Reads the configuration file again (for variables registered after the
   // start), keeping a run that was forced into a window windowed.
@@ -110,6 +114,7 @@ class CEngine {
   // The views of the frame: one per monitor, or one across all; made again
   // when the monitors, the window's size or v_span_monitors change.
   void UpdateViews();
+  void SaveConfigOnce();
 
   SEngineParams m_params;
   CMessageManager m_messages;

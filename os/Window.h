@@ -166,8 +166,10 @@ IWindowSystem& ActiveWindowSystem();
 
 // Close requests by signal: after CatchCloseSignals, SIGINT, SIGTERM and
 // SIGHUP no longer end the process but leave a close request that
-// TakeCloseSignal reports once. ReleaseCloseSignals puts the previous
-// handlers back. Both are harmless when repeated.
+// TakeCloseSignal reports once. The calls nest: the previous handlers come
+// back when every CatchCloseSignals has had its ReleaseCloseSignals, so a
+// program that catches them from its first instruction keeps them caught
+// while its window comes and goes. A release without a catch is harmless.
 void CatchCloseSignals();
 void ReleaseCloseSignals();
 bool TakeCloseSignal();

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Colour.h"
@@ -25,9 +27,14 @@ void CLog::Open(const char* folder, const char* name) {
     std::snprintf(m_path, sizeof m_path, "%s\\%s\\%s.html", programFolder.c_str(), folder, name);
 
   CloseFile();
+  m_failureShown = false;
+  std::snprintf(m_name, sizeof m_name, "%s", name ? name : "");
   m_file = std::fopen(os::NativePath(m_path).c_str(), "wt");
   m_opened = m_file != nullptr;
-  if (!m_file) return;
+  if (!m_file) {
+    ShowFailure(errno);
+    return;
+  }
   const SColour black(kColourBlack), white(kColourWhite), lime(kColourLime);
   WriteHtml("<HTML>");
   WriteHtml("<HEAD>");
@@ -51,12 +58,26 @@ bool CLog::Reopen() {
   CloseFile();
   if (!m_opened || !m_path[0]) return false;
   m_file = std::fopen(os::NativePath(m_path).c_str(), "at");
+  if (!m_file) ShowFailure(errno);
   return m_file != nullptr;
 }
 
 void CLog::CloseFile() {
-  if (m_file) std::fclose(m_file);
+  if (!m_file) return;
+  // A full disk shows when the buffered text is written out at the close.
+  const bool failed = std::ferror(m_file) != 0;
+  const int closed = std::fclose(m_file);
   m_file = nullptr;
+  if (failed || closed != 0) ShowFailure(errno ? errno : EIO);
+}
+
+void CLog::ShowFailure(int error) {
+  // Said once: the run goes on without its log, and the messages stay in
+  // the message store.
+  if (m_failureShown) return;
+  m_failureShown = true;
+  std::fprintf(stderr, "%s: the log %s cannot be written (%s); the run goes on without it\n", m_name,
+               os::NativePath(m_path).c_str(), std::strerror(error));
 }
 
 void CLog::Write(int colour, const char* format, ...) {

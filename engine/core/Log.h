@@ -1,6 +1,8 @@
 #pragma once
 // The HTML log: one long line of HTML on a black page, opened and closed for
-// every message so that it is complete on disk after each one.
+// every message so that it is complete on disk after each one. A log that
+// cannot be created or written is said once on standard error, and the run
+// goes on without it.
 #include <cstdio>
 
 #if defined(__GNUC__)
@@ -28,10 +30,14 @@ class CLog {
  private:
   bool Reopen();
   void CloseFile();
+  // Tells standard error, the first time only, that the log cannot be written.
+  void ShowFailure(int error);
 
   char m_path[256] = {0};
+  char m_name[64] = {0};
   std::FILE* m_file = nullptr;
   // The file was made by Open; a log whose file could not be made stays
   // closed, so no later write makes a log without its beginning.
   bool m_opened = false;
+  bool m_failureShown = false;
 };

@@ -182,8 +182,9 @@ void COpenGLWindow::CreateWindow(CMessageManager* messages, CMemoryManager* memo
 
   m_messages->Info("...Registering the window class...");
   if (!windows.Initialise()) m_messages->Fatal("Failed to register the window class");
+  // One catch per registration, given back when the window is destroyed.
+  if (!m_registered) os::CatchCloseSignals();
   m_registered = true;
-  os::CatchCloseSignals();
 
   if (!m_parent) m_messages->Info("...Changing video settings...");
   m_shape = ChooseShape();

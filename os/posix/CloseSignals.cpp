@@ -13,7 +13,7 @@ volatile sig_atomic_t g_closeRequested = 0;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalCount = static_cast<int>(sizeof kSignals / sizeof kSignals[0]);
 
-bool g_caught = false;
+int g_catchers = 0;  // callers of CatchCloseSignals not yet released
 struct sigaction g_previous[kSignalCount];
 
 void RequestClose(int) {
@@ -23,19 +23,17 @@ void RequestClose(int) {
 }  // namespace
 
 void CatchCloseSignals() {
-  if (g_caught) return;
+  if (g_catchers++ > 0) return;
   struct sigaction action {};
   action.sa_handler = RequestClose;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
-  g_caught = true;
 }
 
 void ReleaseCloseSignals() {
-  if (!g_caught) return;
+  if (g_catchers == 0 || --g_catchers > 0) return;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-  g_caught = false;
 }
 
 bool TakeCloseSignal() {

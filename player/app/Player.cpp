@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "os/MessageBox.h"
+#include "os/Session.h"
 #include "os/Window.h"
 #include "player/app/SettingsFile.h"
 #include "player/scene/Scene.h"
@@ -16,6 +17,22 @@ namespace {
 constexpr const char* kMissingRecordText = "Error code: 91! Please, reinstall product.";
 constexpr const char* kBadPreviewText =
     "The switch /p needs the id of the window to draw into, for example /p 0x1a00004.";
+
+// The engine of the run, for the end of a run whose display is gone.
+CEngine* g_runningEngine = nullptr;
+
+void EndRunWithoutDisplay() {
+  if (g_runningEngine) g_runningEngine->EndAfterLostDisplay();
+}
+
+// The close signals have been caught since the first instruction of main (a
+// signal during the start still ends the run in order). Before a box or a
+// dialog, which waits for the user outside the engine's loop, they end the
+// process again as they normally do; false when one came in the meantime.
+bool StopCatchingCloseSignals() {
+  os::ReleaseCloseSignals();
+  return !os::TakeCloseSignal();
+}
 
 }  // namespace
 
@@ -43,6 +60,12 @@ SEngineParams MakeEngineParams(const SRunChoice& choice) {
 
 int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& choice) {
   CScene scene;
+  g_runningEngine = &engine;
+  os::OnDisplayLost(EndRunWithoutDisplay);
+  const auto ended = [] {
+    os::OnDisplayLost(nullptr);
+    g_runningEngine = nullptr;
+  };
   try {
     engine.Initialise(params);
     scene.Create(&engine, IsScreensaverRun(choice.mode), IsSilentRun(choice.mode));
@@ -65,9 +88,12 @@ int RunTheme(CEngine& engine, const SEngineParams& params, const SRunChoice& cho
     } catch (const SFatalErrorExceptionStruct&) {
       // The log holds the second error; the box shows the first.
     }
-    os::ShowMessageBox("Fatal Error", error.message, os::EMessageBoxKind::Error);
+    ended();
+    if (StopCatchingCloseSignals())
+      os::ShowMessageBox("Fatal Error", error.message, os::EMessageBoxKind::Error);
     return kExitFatal;
   }
+  ended();
   return kExitDone;
 }
 
@@ -76,7 +102,8 @@ int RunPlayer(int argc, const char* const* argv, const SSettingsDialogHost& dial
 
   // 1-2. The theme must be installed; nothing else starts otherwise.
   if (!IsThemeInstalled()) {
-    os::ShowMessageBox("Error", kMissingRecordText, os::EMessageBoxKind::Error);
+    if (StopCatchingCloseSignals())
+      os::ShowMessageBox("Error", kMissingRecordText, os::EMessageBoxKind::Error);
     return kExitDone;
   }
   // The mode depends on nothing read below, so a settings dialog that cannot
@@ -99,16 +126,18 @@ int RunPlayer(int argc, const char* const* argv, const SSettingsDialogHost& dial
 
   // 7. The mode (chosen above).
   if (!choice.valid) {
-    os::ShowMessageBox(kProductName, kBadPreviewText, os::EMessageBoxKind::Error);
+    if (StopCatchingCloseSignals())
+      os::ShowMessageBox(kProductName, kBadPreviewText, os::EMessageBoxKind::Error);
     return kExitCommandLine;
   }
   // 8. The settings dialogs.
   if (choice.mode == RunMode::WallpaperSettings) {
-    dialogs.runWallpaper(g_wallpaperSettings, SSettingsFiles::ForProgram());
+    if (StopCatchingCloseSignals()) dialogs.runWallpaper(g_wallpaperSettings, SSettingsFiles::ForProgram());
     return kExitDone;
   }
   if (choice.mode == RunMode::ScreensaverSettings) {
-    dialogs.runScreensaver(g_screensaverSettings, g_resolutionNames, SSettingsFiles::ForProgram());
+    if (StopCatchingCloseSignals())
+      dialogs.runScreensaver(g_screensaverSettings, g_resolutionNames, SSettingsFiles::ForProgram());
     return kExitDone;
   }
   if (choice.mode == RunMode::Preview) os::ActiveWindowSystem().HandOverWindow(choice.previewWindow);

@@ -35,11 +35,15 @@ class CPrivateServer {
     close(fds[0]);
     if (got > 0) m_display = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
   }
-  ~CPrivateServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
+  ~CPrivateServer() { Stop(SIGTERM); }
+  CPrivateServer(const CPrivateServer&) = delete;
+  CPrivateServer& operator=(const CPrivateServer&) = delete;
+  // Ends the server now, with the signal given (SIGKILL: as if it crashed).
+  void Stop(int signal) {
+    if (m_pid <= 0) return;
+    kill(m_pid, signal);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
   }
   const std::string& Display() const { return m_display; }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/MessageManager.h"
 #include "os/Paths.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -173,21 +174,44 @@ TEST(Log, FatalLogsTheFramedLineAndThrowsTheTextAlone) {
             std::string::npos);
 }
 
-TEST(Log, OutputBeforeInitialiseOrWithoutALogFileIsSilentlyLost) {
+TEST(Log, OutputBeforeInitialiseIsLostAndAnUnwritableLogIsSaidOnce) {
   CMessageManager before;
   before.Info("before initialise");  // no log, no store: nothing happens
   before.Shutdown();
   EXPECT_STREQ(before.GetLog().GetPath(), "");
 
   // A log that cannot be created loses its lines; the store still keeps them.
+  // It is said once on standard error.
   CTempDir dir;
   CMessageManager m;
+  ::testing::internal::CaptureStderr();
   m.Initialise((dir.Str() + "/missing folder").c_str(), "Emberlyn");
   m.Warning("kept");
-  EXPECT_EQ(m.GetCount(), 1);
+  m.Info("and this");
+  EXPECT_EQ(m.GetCount(), 2);
   EXPECT_STREQ(m.GetText(0), "\nWarning: kept!\n\n");
   m.Shutdown();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      said,
+      "Emberlyn: the log " + dir.Str() +
+          "/missing folder/Emberlyn.html cannot be written (No such file or directory); the run goes on "
+          "without it\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing folder"));
+
+  // A log that fills the disk part way through is said once too.
+  CMessageManager full;
+  full.Initialise(dir.Str().c_str(), "Emberlyn");
+  const uintmax_t started = std::filesystem::file_size(dir / "Emberlyn.html");
+  ::testing::internal::CaptureStderr();
+  {
+    CFileSizeLimit limit(started + 40);
+    for (int i = 0; i < 5; ++i) full.Info("a line long enough to fill what is left of the disk");
+  }
+  full.Shutdown();
+  const std::string saidFull = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(saidFull.find("cannot be written (File too large)"), std::string::npos) << saidFull;
+  EXPECT_EQ(saidFull.find('\n'), saidFull.size() - 1) << saidFull;
 }
 
 }  // namespace

@@ -229,6 +229,54 @@ TEST_F(ProgramRunTest, SigtermEndsARunWithACompleteLog) {
   EXPECT_NE(ini.find("\nv_vsync 0\n"), std::string::npos);
 }
 
+// A close signal soon after the start, while the engine is still starting,
+// ends the run through its shutdown like any later one.
+TEST_F(ProgramRunTest, AnEarlySignalStillEndsTheRunInOrder) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  WriteCatalogue({{1, "Emberlyn"}});
+  for (int delayMs : {0, 5, 20}) {
+    SCOPED_TRACE(delayMs);
+    // The settings record is written on a first start, before the engine is
+    // made: once it is there the program runs its own code.
+    fs::remove(InTheme("Emberlyn.dat"));
+    fs::remove(InTheme("Emberlyn.html"));
+    CProgramRun run;
+    ASSERT_TRUE(run.Start(program_, {"/w"}, Environment(true), dir_.Str(), Stderr()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(InTheme("Emberlyn.dat")) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+    EXPECT_TRUE(InOrder(Log(), {"...Releasing window...", "Log end"})) << Log();
+  }
+}
+
+// The X server goes away under a running theme: the run says so in the log,
+// saves the configuration, ends the log and exits with code 1.
+TEST_F(ProgramRunTest, TheDisplayGoingAwayEndsTheRunWithItsLog) {
+  if (std::system("command -v Xvfb >/dev/null") != 0) GTEST_SKIP() << "needs Xvfb";
+  CPrivateServer server;
+  ASSERT_FALSE(server.Display().empty());
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "v_bpp 16\n");
+
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = server.Display();
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/w"}, changes, dir_.Str(), Stderr()));
+  ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
+  server.Stop(SIGKILL);
+  EXPECT_EQ(run.Wait(kRunSeconds), 1) << ReadWholeFile(Stderr());
+  EXPECT_TRUE(
+      InOrder(Log(), {"...Maximal texture size: ", "The connection to the display was lost", "Log end"}))
+      << Log();
+  const std::string ini = ReadWholeFile(InTheme("Emberlyn.ini"));
+  EXPECT_EQ(Names(ini), kSavedVariables);
+  EXPECT_NE(ini.find("v_bpp 16\n"), std::string::npos);
+}
+
 // The theme's content is missing: every file is reported once, the stand-ins
 // are drawn, and the run goes on for many frames until it is ended.
 TEST_F(ProgramRunTest, MissingContentIsReportedOnceAndTheRunGoesOn) {
