@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -53,6 +54,16 @@ class CAtomicFile {
 // Writes bytes as the whole new content of path through a CAtomicFile.
 bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size, std::string& error,
                          int permissions = -1);
+
+// Writes a file below folder (which must exist), its path given as the names
+// of its folders and its own name, for a writer of names that come from
+// outside (the entries of a pack). Missing folders are created. Nothing
+// inside folder is ever followed as a link: a folder on the way that exists
+// as a link or as anything but a folder is an error, and a link or file of
+// the file's own name is replaced, never written through. The file is saved
+// atomically as CAtomicFile saves.
+bool WriteFileBelow(const std::string& folder, const std::vector<std::string>& parts, const void* bytes,
+                    size_t size, std::string& error);
 
 // An exclusive lock of one file for a read-modify-write change. It is taken on
 // a lock file beside it (path + ".lock"), which outlives every rename of the

@@ -174,6 +174,78 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, size_t size
   return file.Commit(error);
 }
 
+bool WriteFileBelow(const std::string& folder, const std::vector<std::string>& parts, const void* bytes,
+                    size_t size, std::string& error) {
+  if (parts.empty()) {
+    error = "no file name";
+    return false;
+  }
+  int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) {
+    error = Reason("the folder cannot be opened", errno);
+    return false;
+  }
+  // Folder by folder, each opened without following a link.
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const char* name = parts[i].c_str();
+    if (mkdirat(at, name, 0777) != 0 && errno != EEXIST) {
+      error = Reason(("the folder " + parts[i] + " cannot be created").c_str(), errno);
+      close(at);
+      return false;
+    }
+    const int next = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int reason = errno;
+    close(at);
+    if (next < 0) {
+      error = reason == ELOOP || reason == ENOTDIR
+                  ? parts[i] + " is a link or a file, not a folder"
+                  : Reason(("the folder " + parts[i] + " cannot be opened").c_str(), reason);
+      return false;
+    }
+    at = next;
+  }
+  // The file goes to a temporary name of its own and is renamed over the
+  // entry's name, which replaces a link there instead of following it.
+  const std::string& name = parts.back();
+  std::string temporary;
+  int descriptor = -1;
+  for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    temporary = TemporaryName(name, attempt);
+    descriptor = openat(at, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) break;
+  }
+  if (descriptor < 0) {
+    error = Reason("cannot be created", errno);
+    close(at);
+    return false;
+  }
+  const unsigned char* data = static_cast<const unsigned char*>(bytes);
+  int failure = 0;
+  for (size_t done = 0; done < size && !failure;) {
+    const ssize_t n = write(descriptor, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      failure = n < 0 ? errno : EIO;
+    else
+      done += static_cast<size_t>(n);
+  }
+  if (!failure && fsync(descriptor) != 0) failure = errno;
+  if (close(descriptor) != 0 && !failure) failure = errno;
+  if (!failure) {
+    struct stat target {};
+    if (fstatat(at, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(target.st_mode))
+      failure = EISDIR;
+    else if (renameat(at, temporary.c_str(), at, name.c_str()) != 0)
+      failure = errno;
+  }
+  if (failure) {
+    unlinkat(at, temporary.c_str(), 0);
+    error = Reason("could not be written", failure);
+  }
+  close(at);
+  return !failure;
+}
+
 bool CFileLock::Lock(const std::string& path, std::string& error) {
   Unlock();
   const std::string name = path + ".lock";

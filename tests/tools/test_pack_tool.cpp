@@ -73,6 +73,65 @@ TEST_F(PackToolTest, ExtractRefusesNamesThatLeaveTheFolder) {
   }
 }
 
+TEST_F(PackToolTest, ExtractNeverFollowsALinkInsideTheFolder) {
+  // Links already in the target folder, one for a folder and one for a file,
+  // both pointing outside it.
+  fs::create_directories(dir / "outside");
+  WriteWholeFile(dir / "outside/victim.txt", "untouched");
+  fs::create_directories(dir / "target");
+  fs::create_directory_symlink(dir / "outside", dir / "target/Data");
+  fs::create_symlink(dir / "outside/victim.txt", dir / "target/readme.txt");
+
+  WritePack("one.pak", {{"readme.txt", "from the pack"}});
+  SRun run = Run({"extract", "one.pak", "target"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::is_symlink(dir / "target/readme.txt"));  // the link is replaced
+  EXPECT_EQ(ReadWholeFile(dir / "target/readme.txt"), "from the pack");
+  EXPECT_EQ(ReadWholeFile(dir / "outside/victim.txt"), "untouched");
+
+  WritePack("two.pak", {{"Data\\victim.txt", "evil"}});
+  run = Run({"extract", "two.pak", "target"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Data is a link or a file, not a folder"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir / "outside/victim.txt"), "untouched");
+  EXPECT_EQ(fs::directory_iterator(dir / "outside")->path().filename(), "victim.txt");
+}
+
+TEST_F(PackToolTest, ExtractWritesNamesAsThePlayerReadsThem) {
+  // Of names that differ only by case the player reads the first; a folder
+  // keeps the spelling of its first entry.
+  WritePack("case.pak",
+            {{"Data\\Readme.txt", "first"}, {"DATA\\README.TXT", "second"}, {"data\\other.txt", "other"}});
+  SRun run = Run({"extract", "case.pak", "out"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("\"DATA\\README.TXT\" differs from \"Data\\Readme.txt\" only by case; skipped"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadWholeFile(dir / "out/Data/Readme.txt"), "first");
+  EXPECT_EQ(ReadWholeFile(dir / "out/Data/other.txt"), "other");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "out")) ++entries;
+  EXPECT_EQ(entries, 3u);  // Data, and its two files
+
+  // A file and a folder of one name cannot both be written: nothing is.
+  for (const char* folderEntry : {"notes\\a.txt", "NOTES\\a.txt"}) {
+    SCOPED_TRACE(folderEntry);
+    WritePack("clash.pak", {{"first.txt", "x"}, {"notes", "file"}, {folderEntry, "in the folder"}});
+    run = Run({"extract", "clash.pak", "clash"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("entry \"notes\" is also the folder of other entries"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "clash/first.txt"));
+  }
+}
+
+TEST_F(PackToolTest, ListShowsControlCharactersEscaped) {
+  WritePack("odd.pak", {{"bell\a\x1b[2J\nnext.txt", "x"}});
+  const SRun run = Run({"list", "odd.pak"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tbell\\x07\\x1B[2J\\x0Anext.txt\n");
+}
+
 TEST_F(PackToolTest, DamagedOrMissingPacksGiveExitCode1AndAMessage) {
   WritePack("good.pak", {{"a.txt", "aaaa"}, {"b.txt", "bb"}});
   const std::string good = ReadWholeFile(dir / "good.pak");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/resources/PackFile.h"
 #include "engine/resources/PackWriter.h"
+#include "os/AtomicFile.h"
 #include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -33,6 +35,20 @@ bool LoadPack(CToolEngine& engine, CPackFile& pack, const char* argument) {
     return false;
   }
   return true;
+}
+
+std::string PrintableName(const char* name) {
+  std::string shown;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c) {
+    if (*c < 0x20 || *c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", *c);
+      shown += escaped;
+    } else {
+      shown += static_cast<char>(*c);
+    }
+  }
+  return shown;
 }
 
 namespace {
@@ -84,11 +100,18 @@ int Create(const char* outArgument, const char* dirArgument) {
   return 0;
 }
 
+std::string FoldCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 int List(const char* packArgument) {
   CToolEngine engine;
   CPackFile pack;
   if (!LoadPack(engine, pack, packArgument)) return 1;
-  for (int i = 0; i < pack.GetCount(); ++i) std::printf("%d\t%s\n", pack.GetEntry(i).size, pack.GetName(i));
+  for (int i = 0; i < pack.GetCount(); ++i)
+    std::printf("%d\t%s\n", pack.GetEntry(i).size, PrintableName(pack.GetName(i)).c_str());
   return 0;
 }
 
@@ -115,14 +138,44 @@ int Extract(const char* packArgument, const char* dirArgument) {
   CToolEngine engine;
   CPackFile pack;
   if (!LoadPack(engine, pack, packArgument)) return 1;
-  // Every name is checked before anything is written.
+  // Every name is checked before anything is written. Names are compared as
+  // the player compares them, ignoring case: of entries that differ only by
+  // case the first is the one the player reads, and the only one extracted;
+  // a folder keeps the spelling of its first entry.
   std::vector<std::vector<std::string>> targets(static_cast<size_t>(pack.GetCount()));
+  std::vector<bool> skipped(static_cast<size_t>(pack.GetCount()), false);
+  std::map<std::string, int> files;            // folded path -> entry
+  std::map<std::string, std::string> folders;  // folded path -> spelling
   for (int i = 0; i < pack.GetCount(); ++i) {
-    if (!SplitEntryName(pack.GetName(i), targets[static_cast<size_t>(i)])) {
-      const std::string what =
-          std::string("entry \"") + pack.GetName(i) + "\" would be written outside the folder";
+    std::vector<std::string>& parts = targets[static_cast<size_t>(i)];
+    const std::string shown = PrintableName(pack.GetName(i));
+    if (!SplitEntryName(pack.GetName(i), parts)) {
+      const std::string what = "entry \"" + shown + "\" would be written outside the folder";
       return ToolError(packArgument, what.c_str());
     }
+    std::string folded;
+    for (const std::string& part : parts) folded += (folded.empty() ? "" : "/") + FoldCase(part);
+    const auto earlier = files.find(folded);
+    if (earlier != files.end()) {
+      std::fprintf(stderr, "ovtool: %s: entry \"%s\" differs from \"%s\" only by case; skipped\n",
+                   packArgument, shown.c_str(), PrintableName(pack.GetName(earlier->second)).c_str());
+      skipped[static_cast<size_t>(i)] = true;
+      continue;
+    }
+    files[folded] = i;
+    std::string prefix;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+      prefix += (prefix.empty() ? "" : "/") + FoldCase(parts[k]);
+      const auto known = folders.emplace(prefix, parts[k]).first;
+      parts[k] = known->second;
+    }
+  }
+  // A name cannot be a file and a folder at once.
+  for (const auto& [folded, index] : files) {
+    if (!folders.count(folded)) continue;
+    const std::string what =
+        "entry \"" + PrintableName(pack.GetName(index)) + "\" is also the folder of other entries";
+    return ToolError(packArgument, what.c_str());
   }
   std::error_code ec;
   const fs::path dir(dirArgument);
@@ -131,20 +184,19 @@ int Extract(const char* packArgument, const char* dirArgument) {
 
   std::vector<unsigned char> data;
   for (int i = 0; i < pack.GetCount(); ++i) {
-    fs::path target = dir;
-    for (const std::string& part : targets[static_cast<size_t>(i)]) target /= part;
-    fs::create_directories(target.parent_path(), ec);
+    if (skipped[static_cast<size_t>(i)]) continue;
     data.resize(static_cast<size_t>(pack.GetEntry(i).size) + 1);
     try {
       pack.ReadEntry(i, data.data());
     } catch (const SFileErrorExceptionStruct& error) {
       return ToolError(packArgument, error.message);
     }
-    std::FILE* f = std::fopen(target.c_str(), "wb");
-    if (!f) return ToolError(target.c_str(), "cannot be created");
-    const size_t size = static_cast<size_t>(pack.GetEntry(i).size);
-    const bool written = std::fwrite(data.data(), 1, size, f) == size;
-    if (std::fclose(f) != 0 || !written) return ToolError(target.c_str(), "could not be written completely");
+    std::string reason;
+    if (!os::WriteFileBelow(dir.string(), targets[static_cast<size_t>(i)], data.data(),
+                            static_cast<size_t>(pack.GetEntry(i).size), reason)) {
+      const std::string what = "entry \"" + PrintableName(pack.GetName(i)) + "\": " + reason;
+      return ToolError(dirArgument, what.c_str());
+    }
   }
   return 0;
 }

@@ -47,7 +47,7 @@ int InspectPack(const char* argument) {
   std::printf("entries:    %d\n", pack.GetCount());
   for (int i = 0; i < pack.GetCount(); ++i)
     std::printf("  %10d bytes at %10d  %s\n", pack.GetEntry(i).size, pack.GetEntry(i).offset,
-                pack.GetName(i));
+                PrintableName(pack.GetName(i)).c_str());
   std::printf("accepted by the engine\n");
   return 0;
 }
