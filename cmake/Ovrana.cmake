@@ -34,6 +34,19 @@ function(ov_library name)
   endif()
 endfunction()
 
+# The leak check's rules for a program of this project (tests/support/
+# LeakSuppressions.cpp): the known blocks of the desktop libraries, and no
+# shared module unloaded, so that the driver's blocks stay reachable. Every
+# test program has them; every other program in the sanitizer flavour.
+set(OV_LEAK_RULES ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+
+# ov_program(NAME) : what every program of the project (not a test) gets.
+function(ov_program name)
+  if(OV_SANITIZE)
+    target_sources(${name} PRIVATE ${OV_LEAK_RULES})
+  endif()
+endfunction()
+
 # ov_test(NAME DEPS dep...) : one GoogleTest program of every .cpp in the calling folder.
 function(ov_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
@@ -41,7 +54,7 @@ function(ov_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+  add_executable(${name} ${sources} ${OV_LEAK_RULES})
   target_link_libraries(${name} PRIVATE ov_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE -Wno-old-style-cast)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${ARG_LABELS}")

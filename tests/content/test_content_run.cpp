@@ -33,7 +33,7 @@ TEST(ContentRun, TheInstalledThemeLogsNoProblemWithItsContent) {
   ASSERT_EQ(install.code, 0) << install.err;
   const SProgramRun run =
       RunProgram("timeout", {"--preserve-status", "-s", "TERM", "4", "./Emberlyn", "/s"}, theme,
-                 {system, "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+                 {system, "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
   const std::string log = LogText(ReadWholeFile(std::filesystem::path(theme) / "Emberlyn.html"));
   ASSERT_FALSE(log.empty()) << run.err;
   const std::regex problem("Error|Warning|Failed|Incorrect|does not contain");

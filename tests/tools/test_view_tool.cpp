@@ -84,18 +84,16 @@ SRgb CentreOfTga(const std::string& bytes, int& width, int& height) {
           static_cast<unsigned char>(bytes[at])};
 }
 
-// The software OpenGL driver keeps a few blocks of every textured draw that it
-// never frees, in a module unloaded before the sanitizer's leak check. The
-// tool's drawing is run without that check; its own leaks are checked where
-// it refuses a file before drawing.
-const char* const kNoDriverLeakCheck = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+// The tool keeps the driver's module loaded, so its drawing runs under the
+// leak check like everything else.
+const char* const kLeakCheck = "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1";
 
 class ViewToolTest : public ::testing::Test {
  protected:
   SProgramRun View(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"view"};
     all.insert(all.end(), args.begin(), args.end());
-    return RunProgram(OVTOOL_PATH, all, dir.Str(), {kNoDriverLeakCheck});
+    return RunProgram(OVTOOL_PATH, all, dir.Str(), {kLeakCheck});
   }
 
   CTempDir dir;
@@ -129,7 +127,7 @@ TEST_F(ViewToolTest, ScreenshotShowsTheModelInTheMiddle) {
     }
     const SProgramRun run =
         RunProgram(OVTOOL_PATH, {"view", c.typed, "--frames", "3", "--screenshot", "out.tga"}, theme.Str(),
-                   {kNoDriverLeakCheck});
+                   {kLeakCheck});
     ASSERT_EQ(run.code, 0) << run.err;
     int width = 0;
     int height = 0;

@@ -59,7 +59,7 @@ class TrayProgramTest : public ::testing::Test {
             {"XDG_RUNTIME_DIR", dir_ / "run"},
             {"QT_QPA_PLATFORM", "offscreen"},
             {"STANDIN_LOG", dir_ / "standin.log"},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+            {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"}};
   }
 
   std::string Wallpapers() const { return dir_ / "system/Tavrin/wallpapers.dat"; }

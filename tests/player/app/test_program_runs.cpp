@@ -122,11 +122,9 @@ class ProgramRunTest : public ::testing::Test {
         {"XDG_CACHE_HOME", dir_ / "cache"},
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"LSAN_OPTIONS", "suppressions=" + (dir_ / "lsan.supp")},
-        // The software OpenGL driver leaves blocks behind when a context that
-        // drew is destroyed, from a module it unloads before the leak check
-        // runs, so they cannot be told from ours by name: a drawing program
-        // runs without the leak check (the unit tests keep it).
-        {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"},
+        // The program keeps the driver's module loaded, so the leak check
+        // runs on a drawing program too.
+        {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
         // The dialogs open on the display given here, never on a platform
         // the test command chose for the unit tests.
         {"QT_QPA_PLATFORM", std::nullopt},
