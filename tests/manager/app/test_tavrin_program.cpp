@@ -26,9 +26,9 @@ class TavrinProgram : public ManagerFixture {
     environment = {"TAVRIN_SYSTEM_DIR=" + System(), "XDG_CONFIG_HOME=" + (dir / "config"),
                    "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_RUNTIME_DIR=" + (dir / "runtime"),
                    "TAVRIN_WEB_SERVER=127.0.0.1:9", "QT_QPA_PLATFORM=xcb",
-                   // A program with windows runs without the leak check: the
-                   // display's libraries keep blocks to the end.
-                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+                   // The program has the leak check's rules for the display's
+                   // libraries, so it runs under the check like the others.
+                   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"};
   }
   void TearDown() override {
     if (pid > 0) {
