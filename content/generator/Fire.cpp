@@ -61,7 +61,7 @@ void FlameFrame(CPicture& picture, float phase, uint32_t seed, int tongues, floa
 
 void MakeFlameSequences(COutput& output) {
   {
-    CPicture frame(128, 256);
+    CPicture frame(64, 128);
     for (int k = 0; k < 15; ++k) {
       FlameFrame(frame, static_cast<float>(k) / 15.0f, 201U, 2, 1.0f);
       char name[64];
@@ -70,7 +70,7 @@ void MakeFlameSequences(COutput& output) {
     }
   }
   {
-    CPicture frame(256, 512);
+    CPicture frame(128, 256);
     for (int k = 0; k < 59; ++k) {
       FlameFrame(frame, static_cast<float>(k) / 59.0f, 301U, 3, 0.95f);
       char name[64];
