@@ -73,7 +73,8 @@ long ResidentKilobytes() {
 
 int Run(int frames, const std::string& packFolder) {
   std::error_code ec;
-  const fs::path work = fs::temp_directory_path(ec) / ("ovbench-theme-" + std::to_string(std::random_device()()));
+  const fs::path work =
+      fs::temp_directory_path(ec) / ("ovbench-theme-" + std::to_string(std::random_device()()));
   fs::create_directories(work, ec);
   std::ofstream(work / "Emberlyn.ini") << "v_vsync 0\nr_max_fps 0\n";
   int code = 0;
@@ -151,8 +152,8 @@ int Run(int frames, const std::string& packFolder) {
       std::printf("%-10s %12s %13s %18s\n", "", "cpu ms/frame", "wall ms/frame", "allocations/frame");
       std::printf("%-10s %12.3f %13.3f %18.2f\n", "update", 1000.0 * update.cpu / n, 1000.0 * update.wall / n,
                   static_cast<double>(updateAllocations) / n);
-      std::printf("%-10s %12.3f %13.3f %18.2f\n", "submission", 1000.0 * submit.cpu / n, 1000.0 * submit.wall / n,
-                  static_cast<double>(submitAllocations) / n);
+      std::printf("%-10s %12.3f %13.3f %18.2f\n", "submission", 1000.0 * submit.cpu / n,
+                  1000.0 * submit.wall / n, static_cast<double>(submitAllocations) / n);
       std::printf("%-10s %12.3f %13.3f\n", "frame", 1000.0 * whole.cpu / n, 1000.0 * whole.wall / n);
       std::printf("%-10s %12s %13s %18.2f\n", "driver", "", "", static_cast<double>(libraryAllocations) / n);
       std::printf("resident memory: %ld kB after the first frame, %ld kB at the end\n", startKb,

@@ -13,13 +13,19 @@ using namespace layout;
 
 namespace {
 
-// Whether the segment from a point of the room to a point of the fire passes
-// through the fireplace opening (points inside the recess always see it).
-bool SeesThroughOpening(const SVector3& p, const SVector3& light) {
-  if (p.y >= kBack - 0.01f) return true;
+// How much of a point of the fire a point of the room sees through the
+// fireplace opening: 1 well inside the opening's outline, falling to 0 over
+// a few units at its edges (the flames are not points), 0 outside. Inside
+// the fireplace's recess the fire is seen, inside the window's it is not.
+float SeesThroughOpening(const SVector3& p, const SVector3& light) {
+  if (p.y >= kBack - 0.01f) return p.x > kOpeningLeft - 0.5f && p.x < kOpeningRight + 0.5f ? 1.0f : 0.0f;
   const float t = (kBack - p.y) / (light.y - p.y);
   const SVector3 q = p + (light - p) * t;
-  return q.x > kOpeningLeft && q.x < kOpeningRight && q.z > kHearthTop && q.z < kOpeningTop;
+  const float soft = 5.0f;
+  return SmoothStep(kOpeningLeft - soft, kOpeningLeft + soft, q.x) *
+         (1.0f - SmoothStep(kOpeningRight - soft, kOpeningRight + soft, q.x)) *
+         SmoothStep(kHearthTop - soft, kHearthTop + soft, q.z) *
+         (1.0f - SmoothStep(kOpeningTop - soft, kOpeningTop + soft, q.z));
 }
 
 // Soft darkening near a plane: 1 far away, less close to it.
@@ -42,8 +48,8 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
     const float d = toLight.Length();
     if (d < 0.001f) continue;
     const float facing = toLight.Dot(n) / d;
-    if (facing <= 0.0f || !SeesThroughOpening(p, f)) continue;
-    direct += facing / (1.0f + (d / 120.0f) * (d / 120.0f));
+    if (facing <= 0.0f) continue;
+    direct += facing * SeesThroughOpening(p, f) / (1.0f + (d / 120.0f) * (d / 120.0f));
   }
   direct /= static_cast<float>(sizeof kFirePoints / sizeof kFirePoints[0]);
 
@@ -66,7 +72,9 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
 
   // Dim warm fill, strongest near the hearth.
   const float toFire = (p - kFireCentre).Length();
-  const float fill = 0.09f + 0.30f * std::exp(-toFire / 170.0f);
+  // Light thrown back from the pool of firelight on the floor in front of the hearth.
+  const float toPool = (p - SVector3(kFireCentre.x + 10.0f, -50.0f, kFloor)).Length();
+  const float fill = 0.09f + 0.30f * std::exp(-toFire / 170.0f) + 0.2f * std::exp(-toPool / 150.0f);
 
   // The room's corners and the floor's edges.
   float occlusion = 1.0f;
@@ -84,6 +92,12 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
   light.g = fill * 0.72f * occlusion + direct * directScale * 0.58f + moon * 0.15f;
   light.b = fill * 0.55f * occlusion + direct * directScale * 0.30f + moon * 0.28f;
   return light;
+}
+
+SColour LightAt(const SVector3& p) {
+  const SVector3 flames(kFireCentre.x, kFireCentre.y, kFireCentre.z + 15.0f);
+  const SColour light = BakedLight(p, (flames - p).Normalised()) * 1.5f;
+  return {std::min(light.r, 1.2f), std::min(light.g, 1.2f), std::min(light.b, 1.2f), 1.0f};
 }
 
 }  // namespace content

@@ -13,4 +13,9 @@ namespace content {
 // factor for the surface's colour.
 SColour BakedLight(const SVector3& p, const SVector3& normal);
 
+// The light at a place for a thing lit by the engine that has no picture
+// of its own: the baked light there for a surface turned to the fire, as a
+// factor for its colours.
+SColour LightAt(const SVector3& p);
+
 }  // namespace content

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/generator/Bake.h"
 #include "content/generator/Content.h"
 #include "content/generator/Layout.h"
 #include "content/generator/Noise.h"
@@ -80,6 +81,7 @@ SVector3 Rocked(const SVector3& p, float a) {
 }
 
 void MakeChairPictures(COutput& output) {
+  const SColour light = LightAt(kChairPlace + SVector3(0, 0, 30.0f));
   CPicture wood(512, 512);
   for (int j = 0; j < 512; ++j)
     for (int i = 0; i < 512; ++i) {
@@ -88,7 +90,7 @@ void MakeChairPictures(COutput& output) {
       const float streak = Fbm2(u * 8.0f, v * 2.0f, 111U, 4, 8, 2);
       const float rings = 0.5f + 0.5f * std::sin((u * 6.0f + streak * 3.0f) * 6.2831853f);
       const float k = 0.72f + 0.2f * rings + 0.3f * (streak - 0.5f);
-      wood.At(i, j) = Rgb(116, 70, 40) * k;
+      wood.At(i, j) = Modulate(Rgb(118, 60, 30), light) * k;
     }
   wood.Save(output, "Chair\\wood.jpg");
   CPicture wool(256, 256);
@@ -105,7 +107,7 @@ void MakeChairPictures(COutput& output) {
       c = Mix(c, Rgb(170, 120, 50), 0.5f * band(u));
       c = Mix(c, Rgb(40, 30, 26), 0.5f * band(v));
       c = c * twill * (0.9f + 0.2f * Fbm2(u * 16.0f, v * 16.0f, 112U, 3, 16, 16));
-      wool.At(i, j) = c;
+      wool.At(i, j) = Modulate(c, light);
     }
   wool.Save(output, "Chair\\wool.jpg");
 }
@@ -163,11 +165,11 @@ void MakeShadows(COutput& output) {
 
   // The floor area of the shadow, and the shadow drawn into it from a few
   // points of the fire, then blurred more the farther it falls.
-  const float x0 = kChairPlace.x - 45.0f, x1 = kChairPlace.x + 90.0f;
-  const float y0 = kChairPlace.y - 115.0f, y1 = kChairPlace.y + 20.0f;
+  const float x0 = kChairPlace.x - 50.0f, x1 = kChairPlace.x + 90.0f;
+  const float y0 = kChairPlace.y - 200.0f, y1 = kChairPlace.y + 25.0f;
   const int size = 256;
   std::vector<float> cover(static_cast<size_t>(size * size), 0.0f);
-  const SVector3 lights[] = {{2.0f, 49.0f, -20.0f}, {14.0f, 49.0f, -20.0f}, {8.0f, 46.0f, -10.0f}};
+  const SVector3 lights[] = {{2.0f, 49.0f, -22.0f}, {14.0f, 49.0f, -22.0f}, {8.0f, 46.0f, -8.0f}};
   for (const SVector3& light : lights) {
     std::vector<unsigned char> hit(static_cast<size_t>(size * size), 0);
     for (const STriangle& t : triangles) {
@@ -204,7 +206,7 @@ void MakeShadows(COutput& output) {
         const float wy = y0 + (static_cast<float>(y) + 0.5f) / size * (y1 - y0);
         const float far = std::sqrt((wx - kChairPlace.x) * (wx - kChairPlace.x) +
                                     (wy - kChairPlace.y) * (wy - kChairPlace.y));
-        const int r = 1 + static_cast<int>(far / 18.0f);
+        const int r = 1 + static_cast<int>(far / 25.0f);
         float sum = 0;
         int n = 0;
         for (int dy = -r; dy <= r; dy += std::max(1, r / 2))
@@ -226,10 +228,10 @@ void MakeShadows(COutput& output) {
       const float far = std::sqrt(dx * dx + dy * dy);
       // A dark patch right under the chair where it meets the floor.
       const float contact = std::exp(-(dx * dx + dy * dy) / (2.0f * 11.0f * 11.0f));
-      const float fade = 1.0f - SmoothStep(30.0f, 110.0f, far);
+      const float fade = 1.0f - SmoothStep(40.0f, 190.0f, far);
       const float edge = std::min(std::min(x, size - 1 - x), std::min(y, size - 1 - y)) < 3 ? 0.0f : 1.0f;
       const float a =
-          Clamp01(std::max(blurred[static_cast<size_t>(y * size + x)] * fade * 0.95f, contact * 0.9f)) * edge;
+          Clamp01(std::max(blurred[static_cast<size_t>(y * size + x)] * fade * 1.6f, contact)) * edge;
       shadow.At(x, y) = SColour{0.0f, 0.0f, 0.0f, a};
     }
   shadow.Save(output, "Shadows\\chair.tga");

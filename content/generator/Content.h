@@ -7,6 +7,7 @@ namespace content {
 
 void MakeRoom(COutput& output);                     // Data\Models\room.mlf and its pictures
 void MakeWindowPane(COutput& output, CMesh& room);  // the night outside, added to the room
+void MakeProps(COutput& output, CMesh& room);       // books, a jug, a log basket, a painting
 void MakeChair(COutput& output);                    // chair.mlf, rocking
 void MakeShadows(COutput& output);                  // shadows.mlf
 void MakeClockHands(COutput& output);               // clock_arrow_hour.MLF, clock_arrow_minute.MLF

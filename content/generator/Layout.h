@@ -19,7 +19,7 @@ inline const SVector3 kLight(9.6f, 56.92f, 5.24f);
 constexpr float kFloor = -45.0f;
 constexpr float kCeiling = 110.0f;
 constexpr float kLeft = -140.0f;
-constexpr float kRight = 210.0f;
+constexpr float kRight = 160.0f;
 constexpr float kBack = 4.0f;  // the wall with the fireplace and the clock
 constexpr float kFront = -320.0f;
 

@@ -103,14 +103,14 @@ void AddShell(CRoomBuilder& room) {
              EMaterial::Floor, 3.0f, 512);
   // Ceiling.
   room.Panel(SVector3(kLeft, kBack, kCeiling), kX * (kRight - kLeft), kY * -depth, EMaterial::Ceiling, 3.0f);
-  // Side walls.
-  room.Panel(SVector3(kLeft, kBack, kFloor), kY * (-160.0f - kBack), kZ * (kCeiling - kFloor),
+  // Side walls, facing into the room: the left one +X, the right one -X.
+  room.Panel(SVector3(kLeft, -160.0f, kFloor), kY * (kBack + 160.0f), kZ * (kCeiling - kFloor),
              EMaterial::Wall);
-  room.Panel(SVector3(kLeft, -160.0f, kFloor), kY * (kFront + 160.0f), kZ * (kCeiling - kFloor),
+  room.Panel(SVector3(kLeft, kFront, kFloor), kY * (-160.0f - kFront), kZ * (kCeiling - kFloor),
              EMaterial::Wall, 3.0f, 512);
-  room.Panel(SVector3(kRight, -160.0f, kFloor), kY * (kBack + 160.0f), kZ * (kCeiling - kFloor),
+  room.Panel(SVector3(kRight, kBack, kFloor), kY * (-160.0f - kBack), kZ * (kCeiling - kFloor),
              EMaterial::Wall);
-  room.Panel(SVector3(kRight, kFront, kFloor), kY * (-160.0f - kFront), kZ * (kCeiling - kFloor),
+  room.Panel(SVector3(kRight, -160.0f, kFloor), kY * (kFront + 160.0f), kZ * (kCeiling - kFloor),
              EMaterial::Wall, 3.0f, 512);
   // Front wall, behind the camera.
   room.Panel(SVector3(kRight, kFront, kFloor), kX * (kLeft - kRight), kZ * (kCeiling - kFloor),
@@ -135,8 +135,8 @@ void AddWindow(CRoomBuilder& room) {
   // The reveal: sill, head and sides.
   room.Panel(SVector3(kWindowLeft, kBack, kWindowBottom), kX * w, kY * kWindowDepth, EMaterial::Wall);
   room.Panel(SVector3(kWindowLeft, y, kWindowTop), kX * w, kY * -kWindowDepth, EMaterial::Wall);
-  room.Panel(SVector3(kWindowLeft, y, kWindowBottom), kY * -kWindowDepth, kZ * h, EMaterial::Wall);
-  room.Panel(SVector3(kWindowRight, kBack, kWindowBottom), kY * kWindowDepth, kZ * h, EMaterial::Wall);
+  room.Panel(SVector3(kWindowLeft, kBack, kWindowBottom), kY * kWindowDepth, kZ * h, EMaterial::Wall);
+  room.Panel(SVector3(kWindowRight, y, kWindowBottom), kY * -kWindowDepth, kZ * h, EMaterial::Wall);
 }
 
 void AddFireplace(CRoomBuilder& room) {
@@ -154,7 +154,7 @@ void AddFireplace(CRoomBuilder& room) {
              EMaterial::Brick, 8.0f);
   room.Panel(SVector3(kOpeningRight, kFlueFront, kOpeningTop), kX * -width, kZ * (kFlueTop - kOpeningTop),
              EMaterial::Brick, 4.0f);
-  room.Panel(SVector3(kOpeningLeft, kFlueFront, kFlueTop), kX * width, kY * (kRecessBack - kFlueFront),
+  room.Panel(SVector3(kOpeningLeft, kRecessBack, kFlueTop), kX * width, kY * (kFlueFront - kRecessBack),
              EMaterial::Brick, 2.0f, 64);
   // The raised hearth.
   room.Box(SVector3(kHearthLeft, kHearthFront, kFloor), SVector3(kHearthRight, kRecessBack, kHearthTop),
@@ -271,6 +271,7 @@ void MakeRoom(COutput& output) {
   AddRug(room);
   AddClockFace(output, mesh);
   MakeWindowPane(output, mesh);
+  MakeProps(output, mesh);
   mesh.Write(output, "room.mlf");
 }
 

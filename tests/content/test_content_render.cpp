@@ -58,8 +58,8 @@ class ContentRender : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
-    std::ofstream(dir_ / "Emberlyn.ini") << "v_resolutin " << kWidth << "x" << kHeight
-                                         << "\nv_fullscreen 0\nv_vsync 0\n";
+    std::ofstream(dir_ / "Emberlyn.ini")
+        << "v_resolutin " << kWidth << "x" << kHeight << "\nv_fullscreen 0\nv_vsync 0\n";
     engine_.GetTimer()->SetClockSource(&clock_);
     CSceneRenderer::SetTickSource(&ticks_);
     SEngineParams params;
@@ -204,7 +204,8 @@ TEST_F(ContentRender, TheStartFrameIsLitByTheFireAndTheClockShowsTheTime) {
       if (std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) > radius) ++outside;
     }
   EXPECT_GT(changed, 40) << "the hands did not move";
-  EXPECT_EQ(outside, 0) << changed << " pixels changed, the clock at " << cx << "," << cy << " radius " << radius;
+  EXPECT_EQ(outside, 0) << changed << " pixels changed, the clock at " << cx << "," << cy << " radius "
+                        << radius;
 }
 
 }  // namespace
