@@ -20,13 +20,26 @@ using namespace layout;
 
 namespace {
 
+// The colour of a flame's heat. The flames are blended by their own colour
+// (each channel keeps 1 - its value of what lies behind), so a dim red edge
+// over another flame's yellow would take its red away and leave green: the
+// ramp stays black for the faint heat, and its dim orange keeps half as
+// much green as red.
 SColour FlameColour(float t) {
+  struct SStop {
+    float at;
+    SColour colour;
+  };
+  static const SStop kRamp[] = {{0.0f, {0.0f, 0.0f, 0.0f, 1}},    {0.22f, {0.0f, 0.0f, 0.0f, 1}},
+                                {0.4f, {0.55f, 0.27f, 0.05f, 1}}, {0.55f, {0.95f, 0.5f, 0.1f, 1}},
+                                {0.72f, {1.0f, 0.66f, 0.2f, 1}},  {0.87f, {1.0f, 0.8f, 0.36f, 1}},
+                                {1.0f, {1.0f, 0.9f, 0.52f, 1}}};
   t = Clamp01(t);
-  static const SColour kRamp[] = {{0.0f, 0.0f, 0.0f, 1},   {0.45f, 0.05f, 0.0f, 1}, {0.92f, 0.32f, 0.03f, 1},
-                                  {1.0f, 0.62f, 0.16f, 1}, {1.0f, 0.86f, 0.5f, 1},  {1.0f, 0.96f, 0.82f, 1}};
-  const float x = t * 5.0f;
-  const int i = std::min(4, static_cast<int>(x));
-  return Mix(kRamp[i], kRamp[i + 1], x - static_cast<float>(i));
+  for (size_t i = 1; i < sizeof kRamp / sizeof kRamp[0]; ++i)
+    if (t <= kRamp[i].at)
+      return Mix(kRamp[i - 1].colour, kRamp[i].colour,
+                 (t - kRamp[i - 1].at) / (kRamp[i].at - kRamp[i - 1].at));
+  return kRamp[sizeof kRamp / sizeof kRamp[0] - 1].colour;
 }
 
 // One frame of a flame sequence: `tongues` flames side by side, phase 0 ... 1
@@ -34,28 +47,36 @@ SColour FlameColour(float t) {
 void FlameFrame(CPicture& picture, float phase, uint32_t seed, int tongues, float height) {
   const int w = picture.Width(), h = picture.Height();
   const int period = 4;  // lattice cells of the rising noise in the picture's height
+  const float rise = phase * static_cast<float>(period);
+  // Each tongue stretches and shrinks on its own, whole cycles per loop.
+  float reach[8];
+  for (int k = 0; k < tongues && k < 8; ++k) {
+    const float a = 6.2831853f * (phase * static_cast<float>(1 + k % 2) + 0.37f * static_cast<float>(k));
+    reach[k] = height * (0.78f + 0.14f * std::sin(a) + 0.08f * std::sin(2.0f * a + 1.3f));
+  }
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
       const float x = (static_cast<float>(i) + 0.5f) / static_cast<float>(w);
       const float y = (static_cast<float>(j) + 0.5f) / static_cast<float>(h);
-      const float rise = phase * static_cast<float>(period);
-      // Sideways licking grows with height.
+      // Sideways licking grows with height; the turbulence rises faster than
+      // the sway, so tongues break up and pieces rise away from them.
       const float sway =
-          (Fbm3(x * 3.0f, y * 2.0f - rise * 0.5f, 0.0f, seed, 3, 3, period / 2) - 0.5f) * 0.35f * y;
-      const float turbulence = Fbm3(x * 6.0f, y * 4.0f - rise * 2.0f, 0.0f, seed + 17U, 4, 6, period);
-      float best = 0.0f;
-      for (int k = 0; k < tongues; ++k) {
+          (Fbm3(x * 2.5f, y * 1.5f - rise * 0.5f, 0.0f, seed, 3, 3, period / 2) - 0.5f) * 0.55f * y;
+      const float turbulence = Fbm3(x * 7.0f, y * 5.0f - rise * 2.0f, 0.0f, seed + 17U, 4, 7, period);
+      float f = 0.0f;
+      for (int k = 0; k < tongues && k < 8; ++k) {
         const float centre = (static_cast<float>(k) + 0.5f) / static_cast<float>(tongues);
         const float local = (x + sway - centre) * static_cast<float>(tongues);
-        const float width = 0.42f * std::pow(std::max(0.0f, 1.0f - y / height), 0.7f) + 0.03f;
-        const float core = std::exp(-(local * local) / (width * width) * 1.6f);
-        best = std::max(best, core);
+        const float up = y / reach[k];
+        const float width = 0.46f * std::pow(std::max(0.0f, 1.0f - up * 0.85f), 0.9f) + 0.02f;
+        const float core = std::exp(-(local * local) / (width * width) * 1.8f);
+        const float body =
+            core * (1.05f - 1.1f * up) + (turbulence - 0.5f) * 2.0f * std::min(1.0f, y * 2.5f) * core;
+        f = std::max(f, body);
       }
-      float f =
-          best * (1.15f - 1.25f * y / height) + (turbulence - 0.5f) * 1.3f * std::min(1.0f, y * 2.0f) * best;
       f *= SmoothStep(0.0f, 0.06f, y) * (1.0f - SmoothStep(0.9f, 0.99f, y));
       f *= SmoothStep(0.0f, 0.05f, x) * (1.0f - SmoothStep(0.95f, 1.0f, x));
-      picture.At(i, j) = FlameColour(f * 1.25f);
+      picture.At(i, j) = FlameColour(f * 1.05f);
     }
 }
 
@@ -92,7 +113,7 @@ void MakeFirePictures(COutput& output) {
       const float middle = Clamp01(1.0f - (dx * dx + dy * dy) * 0.8f);
       const float hot = SmoothStep(0.45f, 0.7f, cells) * (0.4f + 0.9f * glow) * (0.3f + middle);
       SColour ash = Rgb(46, 40, 36) * (0.6f + 0.6f * ValueNoise2(u * 90.0f, v * 45.0f, 213U));
-      embers.At(i, j) = Mix(ash, FlameColour(0.35f + 0.5f * hot), Clamp01(hot * 1.4f));
+      embers.At(i, j) = Mix(ash, FlameColour(0.45f + 0.5f * hot), Clamp01(hot * 1.4f));
     }
   embers.Save(output, "Fire\\embers.jpg");
   // Logs: charred bark in plates; u around the log, v along it. Cracks glow,
@@ -108,7 +129,7 @@ void MakeFirePictures(COutput& output) {
       SColour bark = Rgb(34, 26, 22) * (0.55f + 0.8f * Fbm2(u * 30.0f, v * 40.0f, 222U, 3, 30, 40));
       bark = Mix(bark, Rgb(66, 48, 34), 0.3f * (1.0f - under));
       const float heat = Clamp01(crack * (0.35f + 0.9f * under) * ends + 0.5f * under * under * ends);
-      log.At(i, j) = Mix(bark, FlameColour(0.3f + 0.45f * heat), heat);
+      log.At(i, j) = Mix(bark, FlameColour(0.4f + 0.45f * heat), heat);
     }
   log.Save(output, "Fire\\log.jpg");
 }

@@ -1,5 +1,5 @@
 // The theme's start frame drawn by the whole engine with the built pack, on
-// the test's X display, with everything that moves held still (no frame
+// an X display of its own, with everything that moves held still (no frame
 // time, a flicker that does not advance, the random numbers seeded): the
 // picture is neither dark nor flat, the fire is its brightest and a warm
 // part of it, and two local times change the picture around the clock and
@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/SceneRenderer.h"
 #include "player/scene/Scene.h"
+#include "tests/content/PrivateDisplay.h"
 #include "tests/support/StubEngineParts.h"
 #include "tests/support/TempDir.h"
 
@@ -56,8 +57,7 @@ os::SLocalTime At(int hour, int minute, int second) {
 class ContentRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
+    ASSERT_FALSE(display_.Start("1024x768x24").empty()) << "no virtual X server";
     std::ofstream(dir_ / "Emberlyn.ini")
         << "v_resolutin " << kWidth << "x" << kHeight << "\nv_fullscreen 0\nv_vsync 0\n";
     engine_.GetTimer()->SetClockSource(&clock_);
@@ -123,6 +123,7 @@ class ContentRender : public ::testing::Test {
     y = (clip[1] / clip[3] * 0.5f + 0.5f) * kHeight;
   }
 
+  CPrivateDisplay display_;
   CTempDir dir_;
   std::string folder_ = dir_.Str();
   CHandClock clock_;

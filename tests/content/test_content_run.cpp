@@ -1,5 +1,5 @@
-// The installed theme run as the wallpaper on the test's X display for a few
-// seconds: its log holds no error, warning or failure about the content (a
+// The installed theme run as the wallpaper on an X display of its own for a
+// few seconds: its log holds no error, warning or failure about the content (a
 // missing file, a refused format, a texture or frame that is not there), so
 // every file it reads is there and in a form the engine takes. Problems of
 // the display itself (a missing OpenGL extension) are not the content's.
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/content/PrivateDisplay.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -23,8 +24,8 @@ std::string LogText(const std::string& html) {
 }
 
 TEST(ContentRun, TheInstalledThemeLogsNoProblemWithItsContent) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no X display";
+  CPrivateDisplay display;
+  ASSERT_FALSE(display.Start("1024x768x24").empty()) << "no virtual X server";
   const CTempDir dir;
   const std::string theme = dir / "theme";
   const std::string system = "TAVRIN_SYSTEM_DIR=" + (dir / "system");
