@@ -18,7 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/SceneRenderer.h"
 #include "player/scene/Scene.h"
-#include "tests/content/PrivateDisplay.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/StubEngineParts.h"
 #include "tests/support/TempDir.h"
 
@@ -57,7 +57,8 @@ os::SLocalTime At(int hour, int minute, int second) {
 class ContentRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(display_.Start("1024x768x24").empty()) << "no virtual X server";
+    ASSERT_FALSE(server_.Display().empty()) << "no virtual X server";
+    setenv("DISPLAY", server_.Display().c_str(), 1);
     std::ofstream(dir_ / "Emberlyn.ini")
         << "v_resolutin " << kWidth << "x" << kHeight << "\nv_fullscreen 0\nv_vsync 0\n";
     engine_.GetTimer()->SetClockSource(&clock_);
@@ -123,7 +124,7 @@ class ContentRender : public ::testing::Test {
     y = (clip[1] / clip[3] * 0.5f + 0.5f) * kHeight;
   }
 
-  CPrivateDisplay display_;
+  CPrivateServer server_{"1024x768x24"};
   CTempDir dir_;
   std::string folder_ = dir_.Str();
   CHandClock clock_;

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/content/PrivateDisplay.h"
+#include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -24,8 +24,8 @@ std::string LogText(const std::string& html) {
 }
 
 TEST(ContentRun, TheInstalledThemeLogsNoProblemWithItsContent) {
-  CPrivateDisplay display;
-  ASSERT_FALSE(display.Start("1024x768x24").empty()) << "no virtual X server";
+  const CPrivateServer server("1024x768x24");
+  ASSERT_FALSE(server.Display().empty()) << "no virtual X server";
   const CTempDir dir;
   const std::string theme = dir / "theme";
   const std::string system = "TAVRIN_SYSTEM_DIR=" + (dir / "system");
@@ -34,7 +34,8 @@ TEST(ContentRun, TheInstalledThemeLogsNoProblemWithItsContent) {
   ASSERT_EQ(install.code, 0) << install.err;
   const SProgramRun run =
       RunProgram("timeout", {"--preserve-status", "-s", "TERM", "4", "./Emberlyn", "/s"}, theme,
-                 {system, "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+                 {system, "DISPLAY=" + server.Display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
   const std::string log = LogText(ReadWholeFile(std::filesystem::path(theme) / "Emberlyn.html"));
   ASSERT_FALSE(log.empty()) << run.err;
   const std::regex problem("Error|Warning|Failed|Incorrect|does not contain");
