@@ -2,6 +2,7 @@
 // The entries that the backends fill, one per driver, for the lists of the
 // platform layer's core. A new backend declares its entry here and defines it
 // in its own folder; the core lists it in os/VideoDriver.cpp.
+#include "os/Http.h"
 #include "os/Window.h"
 
 namespace os {
@@ -9,5 +10,9 @@ namespace os {
 extern const SVideoBootstrap kSdlVideoBootstrap;        // os/sdl/Driver.cpp
 extern const SVideoBootstrap kOffscreenVideoBootstrap;  // os/sdl/Driver.cpp
 extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
+
+#ifdef OV_HAVE_CURL
+extern const SHttpBootstrap kCurlHttpBootstrap;  // os/curl/Http.cpp
+#endif
 
 }  // namespace os

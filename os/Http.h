@@ -21,6 +21,41 @@ void SetHttpPump(HttpPump pump, void* context);
 // True when a connection to host:port can be made within the connect time-out.
 bool HttpServerReachable(const std::string& host, int port);
 
+// What an HTTP backend does. A backend fills a driver table with it and
+// declares its entry in os/Backends.h; the core picks the first entry that
+// runs. Backends read HttpTimeouts() and call PumpHttp() while they wait.
+class IHttpTransport {
+ public:
+  virtual ~IHttpTransport() = default;
+  virtual bool Reachable(const std::string& host, int port) = 0;
+  // A session for a series of requests by one agent; nullptr when none can
+  // be made.
+  virtual void* OpenSession(const std::string& agent) = 0;
+  virtual void CloseSession(void* session) = 0;
+  // As CHttpClient::Download and CHttpClient::Send.
+  virtual int Download(void* session, const std::string& url, const std::string& path) = 0;
+  virtual bool Send(void* session, const std::string& url) = 0;
+};
+
+struct SHttpDriver {
+  const char* name;
+  IHttpTransport* transport;
+};
+struct SHttpBootstrap {
+  const char* name;
+  const char* description;
+  const SHttpDriver* (*create)();  // nullptr when the backend cannot run here
+};
+
+// Makes the named driver the active one; false (and the active one kept)
+// when there is none of that name or it cannot run.
+bool SelectHttpDriver(const char* name);
+// The active driver, the first entry that runs unless one was selected;
+// nullptr when this build has none, and every request then fails.
+const SHttpDriver* ActiveHttpDriver();
+// Calls the pump set with SetHttpPump.
+void PumpHttp();
+
 // One client with its agent name, for a series of requests.
 class CHttpClient {
  public:
@@ -30,7 +65,7 @@ class CHttpClient {
   CHttpClient& operator=(const CHttpClient&) = delete;
 
   // False when the client could not be set up; every request then fails.
-  bool IsOpen() const { return m_handle != nullptr; }
+  bool IsOpen() const { return m_session != nullptr; }
 
   // GETs the address and keeps the body as the file at path only when the
   // answer is 200 and arrived whole: it is written under a temporary name in
@@ -44,7 +79,8 @@ class CHttpClient {
   bool Send(const std::string& url);
 
  private:
-  void* m_handle = nullptr;
+  IHttpTransport* m_transport = nullptr;
+  void* m_session = nullptr;
 };
 
 }  // namespace os

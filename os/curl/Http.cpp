@@ -10,13 +10,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "os/Backends.h"
+
 namespace os {
 
 namespace {
-
-SHttpTimeouts g_timeouts;
-HttpPump g_pump = nullptr;
-void* g_pumpContext = nullptr;
 
 void InitialiseOnce() {
   static std::once_flag once;
@@ -24,16 +22,17 @@ void InitialiseOnce() {
 }
 
 int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  if (g_pump) g_pump(g_pumpContext);
+  PumpHttp();
   return 0;
 }
 
 void ApplyCommonOptions(CURL* curl) {
+  const SHttpTimeouts timeouts = HttpTimeouts();
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, g_timeouts.connectMilliseconds);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMilliseconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_timeouts.stallSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, g_timeouts.totalSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeouts.stallSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts.totalSeconds);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
@@ -58,24 +57,28 @@ size_t Discard(char*, size_t size, size_t count, void*) {
   return size * count;
 }
 
+class CCurlTransport final : public IHttpTransport {
+ public:
+  bool Reachable(const std::string& host, int port) override;
+  void* OpenSession(const std::string& agent) override;
+  void CloseSession(void* session) override;
+  int Download(void* session, const std::string& url, const std::string& path) override;
+  bool Send(void* session, const std::string& url) override;
+};
+
+const SHttpDriver* MakeCurl() {
+  InitialiseOnce();
+  static CCurlTransport transport;
+  static const SHttpDriver driver{"curl", &transport};
+  return &driver;
+}
+
 }  // namespace
 
-void SetHttpTimeouts(const SHttpTimeouts& timeouts) {
-  g_timeouts = timeouts;
-}
+extern const SHttpBootstrap kCurlHttpBootstrap;
+const SHttpBootstrap kCurlHttpBootstrap{"curl", "HTTP through libcurl", MakeCurl};
 
-SHttpTimeouts HttpTimeouts() {
-  return g_timeouts;
-}
-
-void SetHttpPump(HttpPump pump, void* context) {
-  g_pump = pump;
-  g_pumpContext = context;
-}
-
-bool HttpServerReachable(const std::string& host, int port) {
-  if (host.empty() || port <= 0 || port > 65535) return false;
-  InitialiseOnce();
+bool CCurlTransport::Reachable(const std::string& host, int port) {
   CURL* curl = curl_easy_init();
   if (!curl) return false;
   ApplyCommonOptions(curl);
@@ -87,21 +90,18 @@ bool HttpServerReachable(const std::string& host, int port) {
   return result == CURLE_OK;
 }
 
-CHttpClient::CHttpClient(const std::string& agent) {
-  InitialiseOnce();
+void* CCurlTransport::OpenSession(const std::string& agent) {
   CURL* curl = curl_easy_init();
-  if (!curl) return;
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-  m_handle = curl;
+  if (curl) curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+  return curl;
 }
 
-CHttpClient::~CHttpClient() {
-  if (m_handle) curl_easy_cleanup(static_cast<CURL*>(m_handle));
+void CCurlTransport::CloseSession(void* session) {
+  curl_easy_cleanup(static_cast<CURL*>(session));
 }
 
-int CHttpClient::Download(const std::string& url, const std::string& path) {
-  if (!m_handle) return -1;
-  CURL* curl = static_cast<CURL*>(m_handle);
+int CCurlTransport::Download(void* session, const std::string& url, const std::string& path) {
+  CURL* curl = static_cast<CURL*>(session);
   std::string temporary = path + ".part-XXXXXX";
   int fd = mkstemp(temporary.data());
   if (fd < 0) return -1;
@@ -127,9 +127,8 @@ int CHttpClient::Download(const std::string& url, const std::string& path) {
   return static_cast<int>(status);
 }
 
-bool CHttpClient::Send(const std::string& url) {
-  if (!m_handle) return false;
-  CURL* curl = static_cast<CURL*>(m_handle);
+bool CCurlTransport::Send(void* session, const std::string& url) {
+  CURL* curl = static_cast<CURL*>(session);
   ApplyCommonOptions(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

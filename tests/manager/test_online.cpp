@@ -28,6 +28,14 @@ TEST(WebServerSetting, ParsesHostAndPort) {
     EXPECT_FALSE(ParseWebServer(bad, server)) << bad;
 }
 
+TEST(HttpDriver, ChosenByName) {
+  ASSERT_NE(os::ActiveHttpDriver(), nullptr);
+  EXPECT_STREQ(os::ActiveHttpDriver()->name, "curl");
+  EXPECT_FALSE(os::SelectHttpDriver("no-such-driver"));
+  EXPECT_TRUE(os::SelectHttpDriver("curl"));
+  EXPECT_FALSE(os::HttpServerReachable("127.0.0.1", 0));
+}
+
 TEST(Vote, RequestObjectIsExact) {
   const std::string guid = "{3D1219C7-C4C5-404A-AAA1-F6D2A48ADFDA}";
   EXPECT_EQ(VoteRequest(12, 108, 4, guid),
