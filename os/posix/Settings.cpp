@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "os/AtomicFile.h"
 #include "os/Environment.h"
+#include "os/InputFile.h"
 #include "os/Paths.h"
 
 namespace os {
@@ -43,13 +42,29 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A settings file is small; anything far larger is not one.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
+// The whole file; false for a missing one, one that is not a regular file
+// (never waited on) and one too large to be a settings file.
 bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
+  text.clear();
+  std::FILE* in = OpenInputFile(path);
   if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return true;
+  char chunk[4096];
+  size_t n;
+  while (text.size() <= kMaxSettingsBytes && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    text.append(chunk, n);
+  const bool whole = !std::ferror(in) && text.size() <= kMaxSettingsBytes;
+  std::fclose(in);
+  if (!whole) text.clear();
+  return whole;
+}
+
+// The folder of a file, made when missing.
+bool MakeFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 || MakeFolderPath(path.substr(0, slash));
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -115,8 +130,7 @@ std::string ExecArgument(const std::string& program) {
 // The whole new content of a settings or autostart file, its folder made
 // when missing; a failed save leaves the old file.
 bool Save(const std::string& path, const std::string& text) {
-  const size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolderPath(path.substr(0, slash))) return false;
+  if (!MakeFolderOf(path)) return false;
   std::string error;
   return WriteFileAtomically(path, text.data(), text.size(), error);
 }
@@ -157,8 +171,13 @@ bool WriteSetting(const std::string& app, EHive hive, const std::string& key, co
       name.find('=') != std::string::npos || key.find(']') != std::string::npos)
     return false;
   const std::string path = SettingsFilePath(app, hive);
-  std::string text;
-  ReadText(path, text);
+  // Several programs change the same file: each change holds its lock from
+  // the reading to the save, so none is lost. A file that exists but cannot
+  // be read is not replaced.
+  std::string text, error;
+  CFileLock lock;
+  if (!MakeFolderOf(path) || !lock.Lock(path, error)) return false;
+  if (!ReadText(path, text) && PathExists(path)) return false;
   std::vector<std::string> lines = SplitLines(text);
 
   const std::string entry = name + "=" + value;

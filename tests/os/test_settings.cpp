@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "os/Settings.h"
 #include "tests/support/TempDir.h"
@@ -52,6 +57,45 @@ TEST_F(SettingsTest, ReadsFilesWrittenByHand) {
   EXPECT_EQ(value, " spaced value ");
   ASSERT_TRUE(os::ReadSetting("App", os::EHive::LocalMachine, "Key2", "name", value));
   EXPECT_EQ(value, "two");
+}
+
+TEST_F(SettingsTest, ConcurrentWritersLoseNoValue) {
+  // The manager and the tray program write the same file.
+  constexpr int kWriters = 12;
+  constexpr int kValues = 10;
+  pid_t children[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    children[w] = fork();
+    ASSERT_GE(children[w], 0);
+    if (children[w] == 0) {
+      for (int v = 0; v < kValues; ++v)
+        if (!os::WriteSetting("App", os::EHive::CurrentUser, "Key",
+                              "w" + std::to_string(w) + "v" + std::to_string(v), "x"))
+          _exit(2);
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string value;
+  for (int w = 0; w < kWriters; ++w)
+    for (int v = 0; v < kValues; ++v)
+      EXPECT_TRUE(os::ReadSetting("App", os::EHive::CurrentUser, "Key",
+                                  "w" + std::to_string(w) + "v" + std::to_string(v), value))
+          << w << " " << v;
+}
+
+TEST_F(SettingsTest, AFileThatIsNoRegularFileIsNeitherWaitedOnNorReplaced) {
+  std::filesystem::create_directories(dir / "App");
+  const std::string pipe = dir / "App/HKEY_CURRENT_USER.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string value;
+  EXPECT_FALSE(os::ReadSetting("App", os::EHive::CurrentUser, "Key", "Name", value));
+  EXPECT_FALSE(os::WriteSetting("App", os::EHive::CurrentUser, "Key", "Name", "x"));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(SettingsTest, AutostartEntryIsKeptWhenSwitchedOff) {
