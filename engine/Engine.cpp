@@ -64,7 +64,8 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
   // 16. Capture.
   m_capture.Initialise(&m_messages, &m_memory, &m_files, &m_config, &m_window, &m_shaders);
-  // 17. Music (messages, memory, files).
+  // 17. Music.
+  m_music.Initialise(&m_messages, &m_memory, &m_files);
 
   // 18. The C library's random numbers.
   std::srand(os::TickCount());
@@ -200,6 +201,7 @@ void CEngine::Frame() {
   // 11. Capture: a pending screenshot, a movie frame.
   m_capture.Update();
   // 12. Music: restart at the end of the track.
+  m_music.Update();
 
   // 13. The finished picture.
   m_window.SwapBuffers();
@@ -239,7 +241,8 @@ void CEngine::Shutdown() {
   m_framesDrawn = 0;
   SaveConfigOnce();
   m_config.Release();
-  // Music is released here, then the capture, which closes a movie.
+  // Music, then the capture, which closes a movie.
+  m_music.Shutdown();
   m_capture.Shutdown();
   m_renderer.Shutdown();
   m_particleSystems.Shutdown();

@@ -22,6 +22,7 @@
 #include "engine/scene/Octree.h"
 #include "engine/scene/ParticleSystemManager.h"
 #include "engine/scene/SceneRenderer.h"
+#include "engine/sound/MusicPlayer.h"
 
 // The engine's own settings beyond the configuration block: how often frames
 // are drawn and when drawing and the soundtrack pause. Saved variables of the
@@ -100,7 +101,7 @@ class CEngine {
   CFramePacer* GetPacer() { return &m_pacer; }
   CInputManager* GetInput() { return &m_input; }
   CScreenCapture* GetCapture() { return &m_capture; }
-  // The music player's accessor takes its place here.
+  CMusicPlayer* GetMusic() { return &m_music; }
 
   // The window, for the entry point's event loop.
   COpenGLWindow* GetWindow() { return &m_window; }
@@ -133,7 +134,7 @@ class CEngine {
   CSpriteGroupManager m_spriteGroups;
   CParticleSystemManager m_particleSystems;
   CScreenCapture m_capture;
-  // The place of the music player, still to come.
+  CMusicPlayer m_music;
 
   SPacingSettings m_pacingSettings{};
   CFramePacer m_pacer;

@@ -19,6 +19,7 @@ ENGINE_BELOW = {
     "engine/platform": ["engine/console", "engine/resources", "engine/render", "engine/core"],
     "engine/scene": ["engine/console", "engine/resources", "engine/render", "engine/core"],
     "engine/capture": ["engine/console", "engine/resources", "engine/render", "engine/core"],
+    "engine/sound": ["engine/resources", "engine/core"],
 }
 ALLOWED = {
     "os": ["os"],

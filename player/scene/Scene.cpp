@@ -117,8 +117,13 @@ void CScene::Create(CEngine* engine, bool screensaver, bool silent) {
     system->Activate();
   }
 
-  // 7. The soundtrack, looping: GetSoundtrackName() is the track, none when
-  // the run is silent or muted. The music player takes its place here.
+  // 7. The soundtrack, looping; none when the run is silent or muted.
+  if (const char* track = GetSoundtrackName()) {
+    CMusicPlayer& music = *engine->GetMusic();
+    music.LoadTrack(track);
+    music.SetLooping(true);
+    music.Play();
+  }
 
   // A clock held for the run by the environment.
   const std::string held = os::EnvironmentVariable(kHeldTimeVariable);

@@ -35,7 +35,10 @@ TEST(ContentRun, TheInstalledThemeLogsNoProblemWithItsContent) {
   const SProgramRun run =
       RunProgram("timeout", {"--preserve-status", "-s", "TERM", "4", "./Emberlyn", "/s"}, theme,
                  {system, "DISPLAY=" + server.Display(), "LIBGL_ALWAYS_SOFTWARE=1",
-                  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"});
+                  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1",
+                  // The soundtrack plays into a sink that keeps its pace: a
+                  // machine without sound output would warn of that instead.
+                  "EMBERLYN_AUDIO_SINK=fakesink sync=true", "XDG_CACHE_HOME=" + (dir / "cache")});
   const std::string log = LogText(ReadWholeFile(std::filesystem::path(theme) / "Emberlyn.html"));
   ASSERT_FALSE(log.empty()) << run.err;
   const std::regex problem("Error|Warning|Failed|Incorrect|does not contain");

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/resources/PackWriter.h"
 #include "shared/catalogue/ProductCatalogue.h"
 #include "tests/player/app/DesktopSession.h"
 #include "tests/player/app/ProgramRun.h"
@@ -21,6 +22,7 @@
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Tone.h"
 
 namespace {
 
@@ -179,7 +181,9 @@ TEST_F(ProgramRunTest, OneFrameRunsEndInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sw);
     WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
-    WriteWholeFile(InTheme("Emberlyn.ini"), "exit\nv_fullscreen 1\n");
+    // Other tests' full-screen windows on the same display would cover the
+    // wallpaper, which then draws no frame before it ends.
+    WriteWholeFile(InTheme("Emberlyn.ini"), "exit\nv_fullscreen 1\nr_pause_covered 0\n");
     fs::remove(InTheme("Emberlyn.html"));
 
     EXPECT_EQ(Run({c.sw}, changes), 0) << ReadWholeFile(Stderr());
@@ -415,6 +419,89 @@ TEST_F(ProgramRunTest, MovieEndedBySigtermPlaysToItsLastFrame) {
   const int listedFrames = std::atoi(probe.c_str() + listed + 10);
   EXPECT_GT(listedFrames, 1) << probe;
   EXPECT_EQ(std::atoi(probe.c_str() + read + 15), listedFrames) << probe;
+}
+
+// The soundtrack as the scene starts it, recorded for a few seconds: the
+// packed one-second tone loops without a gap from its copy in the cache, a
+// user's track given by its absolute path plays as it is, and a muted run
+// plays nothing.
+TEST_F(ProgramRunTest, SoundtrackPlaysLoopsOrStaysSilent) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string tone = dir_ / "tone.mp3";
+  if (!MakeToneMp3(tone)) GTEST_SKIP() << "needs ffmpeg and lame for the fixture";
+  CPackWriter pack;
+  ASSERT_TRUE(pack.Add("Data\\Music\\soundtrack.mp3", ReadWholeFile(tone)));
+  std::string error;
+  ASSERT_TRUE(pack.WriteTo(InTheme("pack0.pak"), error)) << error;
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+
+  struct Case {
+    const char* what;
+    std::string lines;
+    bool plays;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"packed track", "", true, true},
+      {"user's track", "g_play_original_soundtrack 0\ng_user_soundtrack_path " + tone + "\n", true, false},
+      {"muted", "g_mute 1\n", false, false},
+  };
+  const std::string copy = dir_ / "cache/Emberlyn/music.mp3";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(copy);
+    const std::string recording = dir_ / "recording.raw";
+    fs::remove(recording);
+    WriteWholeFile(InTheme("Emberlyn.ini"), "v_fullscreen 0\nv_resolutin 320x240\n" + c.lines);
+    CProgramRun::Changes changes = Environment(true);
+    changes["EMBERLYN_AUDIO_SINK"] = RecordingSink(recording);
+    CProgramRun run;
+    ASSERT_TRUE(run.Start(program_, {"/w"}, changes, dir_.Str(), Stderr()));
+    ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
+    // A few seconds from the first sound on (a sanitizer build starts slowly).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(c.plays ? 30 : 2);
+    while (!(fs::exists(recording) && fs::file_size(recording) > 0) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+
+    const SToneRecording heard = AnalyseRecording(ReadWholeFile(recording));
+    EXPECT_EQ(fs::exists(copy), c.copied);
+    if (!c.plays) {
+      EXPECT_EQ(heard.seconds, 0.0);
+      continue;
+    }
+    EXPECT_GT(heard.seconds, 3.0);
+    EXPECT_NEAR(heard.frequency, 440.0, 5.0);
+    EXPECT_LT(heard.longestQuiet, 40u) << "a gap of " << heard.longestQuiet << " samples";
+    EXPECT_EQ(Log().find("sound output"), std::string::npos);
+  }
+}
+
+// Without GStreamer's plugins there is no player to make: a fatal error,
+// after an orderly shutdown.
+// Drawn without an X server (SDL's offscreen driver), so that the box goes to
+// standard error.
+TEST_F(ProgramRunTest, MissingSoundLibraryIsFatal) {
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  WriteWholeFile(InTheme("Emberlyn.ini"), "exit\n");
+  fs::create_directories(dir_ / "no-plugins");
+  CProgramRun::Changes changes = Environment(false);
+  changes["SDL_VIDEODRIVER"] = "offscreen";
+  changes["GST_PLUGIN_SYSTEM_PATH_1_0"] = dir_ / "no-plugins";
+  changes["GST_PLUGIN_PATH_1_0"] = dir_ / "no-plugins";
+  changes["GST_REGISTRY_1_0"] = dir_ / "no-plugins/registry.bin";
+
+  EXPECT_EQ(Run({"/w"}, changes), 1);
+  const char* text = "Failed to Initializate DirectShow (Graph Builder Interface)";
+  EXPECT_NE(ReadWholeFile(Stderr()).find(std::string("Fatal Error: ") + text), std::string::npos)
+      << ReadWholeFile(Stderr());
+  EXPECT_TRUE(InOrder(Log(), {"!!! Program Aborting: Failed to Initializate DirectShow (Graph Builder "
+                              "Interface) !!!",
+                              "OpenGL window destroying:", "Log end"}));
 }
 
 // A fatal error (here: no video driver can start) shuts down in order and
