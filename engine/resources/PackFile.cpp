@@ -78,6 +78,8 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
     unsigned char header[kHeaderSize];
     m_file.Read(header, kHeaderSize);
     const int32_t fileSize = m_file.GetSize();
+    m_fileSize = fileSize;
+    std::snprintf(m_path, sizeof m_path, "%s", path);
     if (std::memcmp(header + 4, "OVPAK", 5) != 0 || le::GetI32(header) != fileSize) {
       Reject(kFormatError);
       return false;
@@ -115,11 +117,6 @@ bool CPackFile::Load(CMessageManager* messages, CMemoryManager* memory, const ch
       std::memcpy(raw, &m_entries[i], 8);
       m_entries[i].offset = le::GetI32(raw);
       m_entries[i].size = le::GetI32(raw + 4);
-      const SPackEntry& e = m_entries[i];
-      if (e.offset < 0 || e.size < 0 || int64_t{e.offset} + e.size > fileSize) {
-        Reject(kFormatError);
-        return false;
-      }
       m_hashes[i] = HashIgnoringCase(m_names[i]);
     }
   } catch (const SFileErrorExceptionStruct&) {
@@ -136,8 +133,18 @@ int CPackFile::Find(const char* name) const {
   return -1;
 }
 
+bool CPackFile::IsEntryWhole(int index) const {
+  const SPackEntry& e = m_entries[index];
+  return e.offset >= 0 && e.size >= 0 && int64_t{e.offset} + e.size <= m_fileSize;
+}
+
 void CPackFile::ReadEntry(int index, void* destination) {
   const SPackEntry& e = m_entries[index];
+  if (!IsEntryWhole(index)) {
+    char text[400];
+    std::snprintf(text, sizeof text, "Failed to read %d bytes from \"%s\" file", e.size, m_path);
+    throw MakeExceptionRecord<SFileErrorExceptionStruct>(text);
+  }
   m_file.Seek(0, e.offset);
   m_file.Read(destination, e.size);
 }

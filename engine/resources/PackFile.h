@@ -28,7 +28,9 @@ class CPackFile {
 
   // Loads the pack at path (a data name, resolved as CFile::Open does). A
   // missing pack leaves the slot empty without a message; a damaged one is
-  // reported on one log line and leaves it empty too. True when loaded.
+  // reported on one log line and leaves it empty too. True when loaded. An
+  // entry whose data does not lie inside the file does not spoil the pack:
+  // only reading that entry fails.
   bool Load(CMessageManager* messages, CMemoryManager* memory, const char* path);
   void Close();
 
@@ -38,8 +40,11 @@ class CPackFile {
   const SPackEntry& GetEntry(int index) const { return m_entries[index]; }
   // The index of the entry stored under name (compared ignoring case), or -1.
   int Find(const char* name) const;
+  // True when the entry's data lies inside the file.
+  bool IsEntryWhole(int index) const;
   // Reads entry index, plain bytes, into destination (GetEntry(index).size
-  // bytes). Throws SFileErrorExceptionStruct when the pack cannot be read.
+  // bytes). Throws SFileErrorExceptionStruct when the pack cannot be read,
+  // as for a short read, also when the entry is not whole.
   void ReadEntry(int index, void* destination);
   // Blocks from the memory manager (plain heap when there is none).
   static void* AllocateBlock(CMemoryManager* memory, int32_t size, bool fromPool);
@@ -56,6 +61,8 @@ class CPackFile {
   bool m_notLoaded = true;
   CFile m_file;
   int m_count = 0;
+  int64_t m_fileSize = 0;
+  char m_path[256] = {0};
   char (*m_names)[256] = nullptr;
   SPackEntry* m_entries = nullptr;
   uint32_t* m_hashes = nullptr;  // of each name ignoring case, to pass over most names quickly

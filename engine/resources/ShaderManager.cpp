@@ -50,10 +50,6 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return ascii::EqualsIgnoreCase(a, b);
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 [[noreturn]] void ThrowFileError(const char* text) {
   throw MakeExceptionRecord<SFileErrorExceptionStruct>(text);
 }
@@ -272,11 +268,10 @@ void CShaderManager::LoadLayerTextures(SShaderSlot& slot, SSurfaceLayer& layer, 
   size_t digits = 0;
   if (layer.frameCount != 1) {
     // The frame digits sit in front of the four-character extension: one
-    // digit for up to ten frames, two for more.
+    // digit for up to ten frames, two for more. Whatever stands there is
+    // replaced; only a name too short to hold them stays a still.
     digits = layer.frameCount <= 10 ? 1 : 2;
-    bool numbered = length >= digits + 4;
-    for (size_t d = 0; numbered && d < digits; ++d) numbered = IsDigit(layer.name[length - 4 - digits + d]);
-    if (!numbered) {
+    if (length < digits + 4) {
       m_messages->Warning("Texture %s has no frame number, it is shown as a still", layer.name);
       layer.frameCount = 1;
     }

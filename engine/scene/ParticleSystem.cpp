@@ -216,10 +216,9 @@ bool CParticleSystem::ReadFile(CFile& file, const char* path) {
     if (e.capacity < 0) return formatError();
     needed += e.capacity;
   }
-  // Every emitter's ring must lie inside the particle array, and nothing may
-  // follow the last emitter.
-  if (needed > static_cast<int64_t>(totalCapacity) || file.GetPosition() != file.GetSize())
-    return formatError();
+  // Every emitter's ring must lie inside the particle array. Reading stops
+  // after the last emitter, as for models: what follows it is not read.
+  if (needed > static_cast<int64_t>(totalCapacity)) return formatError();
   PlaceRings();
   return true;
 }

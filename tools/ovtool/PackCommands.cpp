@@ -153,6 +153,10 @@ int Extract(const char* packArgument, const char* dirArgument) {
       const std::string what = "entry \"" + shown + "\" would be written outside the folder";
       return ToolError(packArgument, what.c_str());
     }
+    if (!pack.IsEntryWhole(i)) {
+      const std::string what = "entry \"" + shown + "\" has data outside the pack";
+      return ToolError(packArgument, what.c_str());
+    }
     std::string folded;
     for (const std::string& part : parts) folded += (folded.empty() ? "" : "/") + FoldCase(part);
     const auto earlier = files.find(folded);

@@ -8,6 +8,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/resources/FileManager.h"
 #include "tests/engine/resources/FilesFixture.h"
+#include "tests/support/StoredMessages.h"
 
 namespace {
 
@@ -111,13 +112,6 @@ TEST_F(FileManagerTest, DamagedPacksAreRefusedOnOneLineAndTheRestStillServe) {
       "huge count", [](std::string& b) { PutInvertedInt(b, 13, 0x7FFFFFFF); }, format);
   variant(
       "name longer than the file", [](std::string& b) { b[17] = static_cast<char>(~200); }, format);
-  const size_t entries = 13 + 4 + (1 + 10) * 2;
-  variant(
-      "data beyond the end", [&](std::string& b) { PutInvertedInt(b, entries, size - 2); }, format);
-  variant(
-      "negative offset", [&](std::string& b) { PutInvertedInt(b, entries, -5); }, format);
-  variant(
-      "size past the end", [&](std::string& b) { PutInvertedInt(b, entries + 12, size); }, format);
   std::mt19937 random(7);
   std::string noise(300, '\0');
   for (char& c : noise) c = static_cast<char>(random());
@@ -146,6 +140,43 @@ TEST_F(FileManagerTest, DamagedPacksAreRefusedOnOneLineAndTheRestStillServe) {
   WriteBytes("pack0.pak", good);
   Initialise();
   EXPECT_EQ(Contents("Data\\b.txt"), "beta");
+  files.Shutdown();
+  ExpectPoolAllFree();
+}
+
+TEST_F(FileManagerTest, AnEntryOutsideThePackIsRefusedAloneAndTheOthersStillServe) {
+  const std::string good = PackBytes({{"Data\\a.txt", "alpha"}, {"Data\\b.txt", "beta"}});
+  const int32_t size = static_cast<int32_t>(good.size());
+  const size_t entries = 13 + 4 + (1 + 10) * 2;  // the entry table: offset, size of a; of b
+  const struct {
+    const char* what;
+    size_t at;  // the field changed, in b's entry
+    int32_t value;
+  } cases[] = {{"data beyond the end", entries + 8, size - 2},
+               {"negative offset", entries + 8, -5},
+               {"size past the end", entries + 12, size},
+               {"negative size", entries + 12, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Shutdown();
+    std::string bytes = good;
+    PutInvertedInt(bytes, c.at, c.value);
+    WriteBytes("pack0.pak", bytes);
+    WriteBytes("files.html", "");
+    Initialise();
+    ASSERT_TRUE(files.GetPack(0).IsLoaded());
+    EXPECT_EQ(Contents("Data\\a.txt"), "alpha");
+    // The damaged entry is found but cannot be read: its error line, no data.
+    const int errorsBefore = static_cast<int>(StoredTexts(messages, CMessageManager::Error_).size());
+    EXPECT_EQ(Contents("Data\\b.txt"), "<not opened>");
+    const std::vector<std::string> errors = StoredTexts(messages, CMessageManager::Error_);
+    ASSERT_EQ(static_cast<int>(errors.size()), errorsBefore + 1);
+    EXPECT_NE(errors.back().find("Failed to read"), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("pack0.pak"), std::string::npos) << errors.back();
+    // A throwing open throws the same error.
+    CFile file;
+    EXPECT_THROW(files.OpenFile(file, "Data\\b.txt", CFile::kModeRead, true), SFileErrorExceptionStruct);
+  }
   files.Shutdown();
   ExpectPoolAllFree();
 }

@@ -247,7 +247,9 @@ TEST_F(ShaderManager, LayersOutsideTheFormatAreMadeSafe) {
       {"a million frames", 1, "b00.tga", 1000000, 50, 1, 64, "b00.tga"},
       {"no frame time", 1, "c05.tga", 15, 0, 1, 1, "c05.tga"},
       {"negative frame time", 1, "c05.tga", 15, -50, 1, 1, "c05.tga"},
-      {"no digits to number", 1, "Fire\\flame.jpg", 15, 50, 1, 1, "Fire\\flame.jpg"},
+      // Whatever stands in front of the extension is replaced by the frame number.
+      {"no digits to number", 1, "Fire\\flame.jpg", 15, 50, 1, 15, "Fire\\fla00.jpg"},
+      {"one frame digit's place", 1, "glow.tga", 3, 50, 1, 3, "glo0.tga"},
       {"name too short to number", 1, "x", 4, 50, 1, 1, "x"},
       {"no layers", 0, "d.tga", 1, 0, 1, 1, "d.tga"},
       {"five layers", 5, "d.tga", 1, 0, 2, 1, "d.tga"},
@@ -278,7 +280,7 @@ TEST_F(ShaderManager, LayersOutsideTheFormatAreMadeSafe) {
   int warnings = 0;
   for (const std::string& w : Errors(CMessageManager::Warning_))
     if (w.find("has no frame number") != std::string::npos) ++warnings;
-  EXPECT_EQ(2, warnings) << "one warning for each name without frame digits";
+  EXPECT_EQ(1, warnings) << "one warning for the name too short to number";
 }
 
 TEST_F(ShaderManager, MissingAndEmptyTexturesShowTheCheckerImage) {

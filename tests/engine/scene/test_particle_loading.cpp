@@ -100,6 +100,21 @@ std::string GoodFile() {
   return PsfBytes({e});
 }
 
+TEST_F(ParticleLoadTest, BytesAfterTheLastEmitterAreNotRead) {
+  // The size field counts them, so the file is whole; reading stops after
+  // the last emitter.
+  std::string bytes = GoodFile() + std::string(30, '\xAB');
+  PutU32(bytes, 0, static_cast<uint32_t>(bytes.size()));
+  Start({{kPsfName, bytes}, {kSrfName, SrfBytes("empty", 4, 5)}});
+  bool loaded = false;
+  CParticleSystem* system = LoadFire(&loaded);
+  ASSERT_TRUE(loaded) << Errors();
+  EXPECT_TRUE(Errors().empty()) << Errors();
+  ASSERT_EQ(system->GetEmitterCount(), 1u);
+  EXPECT_EQ(system->GetEmitter(0)->attractorCount, 2u);
+  EXPECT_EQ(system->GetEmitter(0)->capacity, 11);
+}
+
 TEST_F(ParticleLoadTest, RefusedFilesGiveTheDefaultSystemWithAnErrorLine) {
   // "%s" stands for the case's own path.
   const std::string format = "Incorrect %s file format";
@@ -117,13 +132,6 @@ TEST_F(ParticleLoadTest, RefusedFilesGiveTheDefaultSystemWithAnErrorLine) {
        },
        "Failed to read"},
       {"cut inside the header", [] { return GoodFile().substr(0, 10); }, "Failed to read"},
-      {"bytes after the last emitter",
-       [] {
-         std::string bytes = GoodFile() + std::string(30, '\0');
-         PutU32(bytes, 0, static_cast<uint32_t>(bytes.size()));
-         return bytes;
-       },
-       format},
       {"size field smaller than the file", [] { return GoodFile() + "junk"; }, format},
       {"wrong magic",
        [] {
