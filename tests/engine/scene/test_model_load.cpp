@@ -97,6 +97,53 @@ TEST_F(ModelLoad, AnAnimatedFileKeepsItsExtraBlockAndACopyCopiesIt) {
   EXPECT_TRUE(shaders.IsShaderUsed(copyShader));
 }
 
+// A file laid out field by field from the format table in docs/formats/mlf.md,
+// not by the project's writer: a writer and reader that agreed on a mistake
+// would both pass the tests above.
+TEST_F(ModelLoad, AFileLaidOutFromTheFormatTableReadsFieldForField) {
+  std::string b;
+  const auto u32 = [&b](uint32_t v) { le::AppendU32(b, v); };
+  const auto f32 = [&b](float v) { le::AppendF32(b, v); };
+  u32(0);  // file size, set below
+  b += "OVMLF";
+  u32(112);
+  u32(1);                          // flags: vertex-animated
+  u32(1), u32(3), u32(1), u32(3);  // faces, vertices, materials, texture coordinates
+  u32(1), u32(2), f32(4.0f);       // extra records, frames, frames per second
+  for (uint32_t index : {0u, 1u, 2u, 2u, 1u, 0u}) u32(index);  // the face: vertices, coordinates
+  for (int frame = 0; frame < 2; ++frame)
+    for (int vertex = 0; vertex < 3; ++vertex) f32(static_cast<float>(vertex)), f32(10.0f * frame), f32(0.5f);
+  u32(0), u32(1);  // material 0: first face, face count
+  for (float uv : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) f32(uv);
+  b += "ABCDEFGH";  // the extra block, one record of 8 bytes
+  ASSERT_EQ(b.size(), 17u + 28u + 24u + 72u + 8u + 24u + 8u);
+  FixSize(b);
+
+  Start(Entry("laid.mlf", b));
+  CModel* model = models.GetModel(Open("laid.mlf"));
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(Errors().empty()) << Errors()[0];
+  EXPECT_TRUE(model->IsAnimated());
+  EXPECT_EQ(model->GetHeader().version, 112u);
+  EXPECT_EQ(model->GetFaceCount(), 1u);
+  EXPECT_EQ(model->GetVertexCount(), 3u);
+  EXPECT_EQ(model->GetFrameCount(), 2u);
+  EXPECT_EQ(model->GetFramesPerSecond(), 4.0f);
+  const SModelFace& face = model->GetFaces()[0];
+  EXPECT_EQ(face.vertex[1], 1u);
+  EXPECT_EQ(face.texCoord[0], 2u);
+  EXPECT_EQ(face.texCoord[2], 0u);
+  const SVector3& secondFrame = model->GetVertexFrames()[3 + 2];  // frame 1, vertex 2
+  EXPECT_EQ(secondFrame.x, 2.0f);
+  EXPECT_EQ(secondFrame.y, 10.0f);
+  EXPECT_EQ(secondFrame.z, 0.5f);
+  EXPECT_EQ(model->GetMaterialRanges()[0].count, 1u);
+  EXPECT_EQ(model->GetTexCoords()[1].x, 1.0f);
+  EXPECT_EQ(model->GetTexCoords()[2].y, 1.0f);
+  ASSERT_EQ(model->GetExtraCount(), 1u);
+  EXPECT_EQ(std::memcmp(model->GetExtraBlock(), "ABCDEFGH", 8), 0);
+}
+
 // Every damaged file ends as a copy of the cube, with its error line.
 struct SBadFile {
   const char* what;

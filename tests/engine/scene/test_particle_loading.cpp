@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/Exceptions.h"
+#include "shared/base/LittleEndian.h"
 #include "tests/engine/scene/ParticleFixture.h"
 
 namespace particle_test {
@@ -98,6 +99,70 @@ std::string GoodFile() {
   SEmitter e = PlainEmitter(10.0f, 1.0f);
   e.attractorCount = 2;
   return PsfBytes({e});
+}
+
+// A file laid out field by field from the format table in docs/formats/psf.md,
+// not by the project's writer, so a writer and reader that agree on a mistake
+// are caught.
+TEST_F(ParticleLoadTest, AFileLaidOutFromTheFormatTableReadsFieldForField) {
+  std::string b;
+  const auto u32 = [&b](uint32_t v) { le::AppendU32(b, v); };
+  const auto f32 = [&b](float v) { le::AppendF32(b, v); };
+  const auto vec = [&](float x, float y, float z) { f32(x), f32(y), f32(z); };
+  u32(0);  // file size, set below
+  b += "OVPSF";
+  b += std::string(3, '\0');
+  u32(100);                                                  // version
+  u32(1);                                                    // emitters
+  u32(40);                                                   // total capacity
+  b += '\1';                                                 // enabled
+  f32(0.5f), f32(0.25f);                                     // on time, off time
+  vec(1.0f, 2.0f, 3.0f);                                     // position
+  vec(0.0f, 0.0f, 1.0f);                                     // direction
+  vec(0.1f, 0.2f, 0.3f);                                     // direction spread
+  f32(12.0f);                                                // rate
+  f32(4.0f), f32(0.5f);                                      // speed, speed spread
+  f32(0.75f), f32(0.125f);                                   // size, size spread
+  f32(2.5f);                                                 // lifetime
+  f32(0.9f);                                                 // damping
+  vec(0.0f, 0.0f, -9.8f);                                    // acceleration
+  u32(1);                                                    // attractors
+  vec(5.0f, 6.0f, 7.0f), f32(-2.0f), f32(0.5f), f32(0.25f);  // position, strength, linear, quadratic
+  b += '\1';                                                 // use colours
+  for (int k = 0; k < 12; ++k) vec(k / 11.0f, 0.5f, 1.0f - k / 11.0f);
+  ASSERT_EQ(b.size(), 24u + 234u + 24u);
+  PutU32(b, 0, static_cast<uint32_t>(b.size()));
+
+  Start({{kPsfName, b}, {kSrfName, SrfBytes("empty", 4, 5)}});
+  bool loaded = false;
+  CParticleSystem* system = LoadFire(&loaded);
+  ASSERT_TRUE(loaded) << Errors();
+  EXPECT_EQ(system->GetTotalCapacity(), 40u);
+  ASSERT_EQ(system->GetEmitterCount(), 1u);
+  const SEmitter& e = *system->GetEmitter(0);
+  EXPECT_TRUE(e.enabled);
+  EXPECT_EQ(e.onTime, 0.5f);
+  EXPECT_EQ(e.offTime, 0.25f);
+  EXPECT_EQ(e.position.z, 3.0f);
+  EXPECT_EQ(e.direction.z, 1.0f);
+  EXPECT_EQ(e.directionSpread.y, 0.2f);
+  EXPECT_EQ(e.rate, 12.0f);
+  EXPECT_EQ(e.speed, 4.0f);
+  EXPECT_EQ(e.speedSpread, 0.5f);
+  EXPECT_EQ(e.size, 0.75f);
+  EXPECT_EQ(e.sizeSpread, 0.125f);
+  EXPECT_EQ(e.lifetime, 2.5f);
+  EXPECT_EQ(e.damping, 0.9f);
+  EXPECT_EQ(e.acceleration.z, -9.8f);
+  ASSERT_EQ(e.attractorCount, 1u);
+  EXPECT_EQ(e.attractors[0].position.y, 6.0f);
+  EXPECT_EQ(e.attractors[0].strength, -2.0f);
+  EXPECT_EQ(e.attractors[0].linear, 0.5f);
+  EXPECT_EQ(e.attractors[0].quadratic, 0.25f);
+  EXPECT_TRUE(e.useColours);
+  EXPECT_EQ(e.colours[0].z, 1.0f);
+  EXPECT_EQ(e.colours[11].x, 1.0f);
+  EXPECT_EQ(e.capacity, 33);  // trunc (2.5 x 12 x 1.1)
 }
 
 TEST_F(ParticleLoadTest, BytesAfterTheLastEmitterAreNotRead) {
