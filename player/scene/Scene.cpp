@@ -193,10 +193,14 @@ void CScene::CheckExitEvents() {
     case 2:
       if (input.IsKeyDown("ESCAPE")) config.SetIdleAt(config.GetCommands().exit, false);
       break;
-    case 3:
+    case 3: {
+      // Every name of the table is its own first row, so its state is read
+      // by its index directly.
+      const uint8_t* state = input.GetKeyState();
       for (const SKeyName& key : g_keyNames)
-        if (input.IsKeyDown(key.name)) config.SetIdleAt(config.GetCommands().exit, false);
+        if (state[key.index]) config.SetIdleAt(config.GetCommands().exit, false);
       break;
+    }
     default:
       break;
   }
