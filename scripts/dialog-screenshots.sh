@@ -42,8 +42,10 @@ wait_for_window() {
 
 make_bitmap() {
   # A frame of the running wallpaper in the control's proportions (105 by 50
-  # dialog units), from the script that also takes the README's picture.
-  "$root/scripts/screenshots.sh" "$work/cut.png" 1260x600 "$build" >/dev/null
+  # dialog units), from the script that also takes the README's picture, with
+  # the clock held so that a new picture differs only where the fire moves.
+  EMBERLYN_LOCAL_TIME=${EMBERLYN_LOCAL_TIME:-22:10:00} \
+    "$root/scripts/screenshots.sh" "$work/cut.png" 1260x600 "$build" >/dev/null
   # The middle three quarters: the room's wide walls and floor matter less
   # than the hearth and the chair at that size.
   convert "$work/cut.png" -gravity center -crop 75%x75%+0+0 +repage "$work/cut.png"
