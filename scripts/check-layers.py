@@ -27,6 +27,10 @@ ALLOWED = {
     "shared/catalogue": ["os", "shared/base"],
     "manager": ["os", "shared", "manager"],
     "engine": ["engine", "os", "shared"],
+    # The player's logic is free of any toolkit; only the program's main
+    # reaches the settings dialogs.
+    "player/app": ["engine", "os", "shared", "player/scene"],
+    "player/app/main.cpp": ["player"],
 }
 for folder, below in ENGINE_BELOW.items():
     ALLOWED[folder] = below + ["os", "shared/base"]
@@ -34,6 +38,9 @@ for folder, below in ENGINE_BELOW.items():
 # Platform libraries that only os/ may include (tests and benchmarks aside).
 PLATFORM_HEADERS = re.compile(r"#include <(SDL|X11/|GL/glx|EGL/|curl/|gst/|libav|libsw)")
 CHECKED_FOR_PLATFORM = ["engine", "shared", "manager", "player", "tools", "tray", "content"]
+# Qt only in the platform layer and the user-interface folders.
+QT_HEADERS = re.compile(r"#include <Q")
+CHECKED_FOR_QT = ["engine", "shared", "player/app", "player/scene", "tools", "content"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -64,6 +71,10 @@ def main():
                     continue  # a system or library header
                 if not any(under(target, a) for a in allowed):
                     faults.append(f"{relative}: includes {target}, which {folder}/ may not use")
+        if any(under(relative, f) for f in CHECKED_FOR_QT):
+            for line in text.splitlines():
+                if QT_HEADERS.match(line.strip()):
+                    faults.append(f"{relative}: {line.strip()} belongs in a user-interface folder")
         if relative.split("/")[0] in CHECKED_FOR_PLATFORM:
             for line in text.splitlines():
                 if PLATFORM_HEADERS.match(line.strip()):
