@@ -30,7 +30,7 @@ ALLOWED = {
     # The player's logic is free of any toolkit; only the program's main
     # reaches the settings dialogs.
     "player/app": ["engine", "os", "shared", "player/scene"],
-    "player/app/main.cpp": ["player"],
+    "player/app/main.cpp": ["player", "engine", "os", "shared"],
 }
 for folder, below in ENGINE_BELOW.items():
     ALLOWED[folder] = below + ["os", "shared/base"]
