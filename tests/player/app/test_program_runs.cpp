@@ -584,7 +584,13 @@ TEST_F(ProgramRunTest, StartsWithoutTheEngine) {
 // default button, which writes both files from what the dialog shows (the
 // stored path names no file, so it is stored empty).
 TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
-  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (xvfb-run)";
+  if (CommandLine("command -v xdotool").empty() || CommandLine("command -v Xvfb").empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  // A server of its own: the dialog would lie over the other tests' windows.
+  CPrivateServer server;
+  ASSERT_FALSE(server.Display().empty());
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = server.Display();
   WriteCatalogue({{1, "Emberlyn"}});
   std::string record(264, '\0');
   record[0] = 1;  // mute
@@ -594,7 +600,7 @@ TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
   WriteWholeFile(InTheme("Emberlyn.ini"), "v_bpp 16\n");
 
   CProgramRun player;
-  ASSERT_TRUE(player.Start(program_, {"/c"}, Environment(true), dir_.Str(), Stderr()));
+  ASSERT_TRUE(player.Start(program_, {"/c"}, changes, dir_.Str(), Stderr()));
   // Return is sent to the dialog's window as soon as it shows. Only the key's
   // press: the dialog closes on it, and a release sent after it would find
   // the window gone.
@@ -602,7 +608,7 @@ TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
   ASSERT_TRUE(xdotool.Start("/usr/bin/xdotool",
                             {"search", "--sync", "--onlyvisible", "--name", "^Wallpaper settings$", "keydown",
                              "--window", "%1", "Return"},
-                            Environment(true), dir_.Str(), dir_ / "xdotool.txt"));
+                            changes, dir_.Str(), dir_ / "xdotool.txt"));
   EXPECT_EQ(xdotool.Wait(30), 0) << ReadWholeFile(dir_ / "xdotool.txt");
   EXPECT_EQ(player.Wait(30), 0) << ReadWholeFile(Stderr());
 
