@@ -2,11 +2,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -14,12 +16,19 @@ namespace {
 ::Display* Dpy(void* connection) {
   return static_cast<::Display*>(connection);
 }
+
+// An X error fails the request at hand, never the whole test program (which
+// would leave its server and window manager behind).
+int IgnoreError(::Display*, XErrorEvent*) {
+  return 0;
+}
 }  // namespace
 
 CDesktopSession::CDesktopSession(int width, int height)
     : m_server((std::to_string(width) + "x" + std::to_string(height) + "x24").c_str()) {
   m_display = m_server.Display();
   if (m_display.empty()) return;
+  XSetErrorHandler(IgnoreError);
   m_connection = XOpenDisplay(m_display.c_str());
   if (!m_connection) return;
   m_manager = fork();
@@ -76,4 +85,35 @@ void CDesktopSession::Destroy(unsigned long window) {
 void CDesktopSession::SetScreenSaver(bool on) {
   XForceScreenSaver(Dpy(m_connection), on ? ScreenSaverActive : ScreenSaverReset);
   XSync(Dpy(m_connection), False);
+}
+
+bool CDesktopSession::SetMonitors(std::initializer_list<SRect> monitors) {
+  ::Display* display = Dpy(m_connection);
+  const ::Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResources(display, root);
+  if (!resources) return false;
+  const RROutput output = resources->noutput > 0 ? resources->outputs[0] : 0;
+  XRRFreeScreenResources(resources);
+  // The first monitor takes the output, replacing the one the server made
+  // for it.
+  int index = 0;
+  for (const SRect& rect : monitors) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "TEST-%d", index);
+    monitor->name = XInternAtom(display, name, False);
+    monitor->x = rect.x;
+    monitor->y = rect.y;
+    monitor->width = rect.width;
+    monitor->height = rect.height;
+    monitor->mwidth = rect.width / 4;
+    monitor->mheight = rect.height / 4;
+    monitor->noutput = (index == 0 && output) ? 1 : 0;
+    if (monitor->noutput) monitor->outputs[0] = output;
+    XRRSetMonitor(display, root, monitor);
+    XRRFreeMonitors(monitor);
+    ++index;
+  }
+  XSync(display, False);
+  return true;
 }

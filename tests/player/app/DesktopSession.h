@@ -29,6 +29,15 @@ class CDesktopSession {
   void Destroy(unsigned long window);
   // Turns the server's screen saver on (blanking the screen) or off.
   void SetScreenSaver(bool on);
+  // Replaces the monitors (XRandR 1.5) with these x, y, width, height
+  // rectangles; the first one takes the screen's output.
+  struct SRect {
+    int x;
+    int y;
+    int width;
+    int height;
+  };
+  bool SetMonitors(std::initializer_list<SRect> monitors);
 
  private:
   CPrivateServer m_server;

@@ -622,7 +622,7 @@ TEST_F(ProgramRunTest, WallpaperSettingsDialogWritesBothFilesOnOk) {
 
 // The number right after the first `marker` at or after `from`, waiting up
 // to ten seconds for it; -1 when it does not come.
-long FramesAt(const std::string& logPath, size_t from, const char* marker, size_t* found = nullptr) {
+long NumberAfter(const std::string& logPath, size_t from, const char* marker, size_t* found = nullptr) {
   for (int i = 0; i < 1000; ++i) {
     const std::string log = ReadWholeFile(logPath);
     const size_t at = log.find(marker, from);
@@ -664,11 +664,11 @@ TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
     const size_t from = ReadWholeFile(log).size();
     const unsigned long window = session.MapWindow(c.states);
     size_t pausedAt = 0;
-    const long paused = FramesAt(log, from, "Drawing paused, nobody can see the wallpaper (", &pausedAt);
+    const long paused = NumberAfter(log, from, "Drawing paused, nobody can see the wallpaper (", &pausedAt);
     ASSERT_GT(paused, drawn) << ReadWholeFile(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     session.Destroy(window);
-    const long resumed = FramesAt(log, pausedAt, "Drawing resumed (");
+    const long resumed = NumberAfter(log, pausedAt, "Drawing resumed (");
     // Not one frame while the window hid the wallpaper.
     EXPECT_EQ(resumed, paused);
     const std::string text = ReadWholeFile(log);
@@ -683,18 +683,42 @@ TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
   session.SetScreenSaver(true);
   size_t blankedAt = 0;
   const long blanked =
-      FramesAt(log, beforeSaver, "Drawing paused, nobody can see the wallpaper (", &blankedAt);
+      NumberAfter(log, beforeSaver, "Drawing paused, nobody can see the wallpaper (", &blankedAt);
   ASSERT_GT(blanked, drawn) << ReadWholeFile(log);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   session.SetScreenSaver(false);
-  EXPECT_EQ(FramesAt(log, blankedAt, "Drawing resumed ("), blanked);
+  EXPECT_EQ(NumberAfter(log, blankedAt, "Drawing resumed ("), blanked);
   drawn = blanked;
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   ASSERT_TRUE(run.Signal(SIGTERM));
   EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
   // Drawing went on after the last window went: 0.7 s at 30 frames a second.
-  const long total = FramesAt(log, 0, "Frames drawn: ");
+  const long total = NumberAfter(log, 0, "Frames drawn: ");
   EXPECT_GT(total, drawn + 5);
+}
+
+// Monitors that change while the wallpaper runs reshape its window, without
+// a restart.
+TEST_F(ProgramRunTest, WallpaperFollowsTheMonitorsAsTheyChange) {
+  CDesktopSession session(640, 480);
+  if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = session.Display();
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+  const std::string log = InTheme("Emberlyn.html");
+  ASSERT_GE(NumberAfter(log, 0, "Initialization of OpenGL subsystem"), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Two monitors side by side over part of the screen: 520 x 240 in all.
+  ASSERT_TRUE(session.SetMonitors({{0, 0, 320, 240}, {320, 0, 200, 240}}));
+  EXPECT_GE(NumberAfter(log, 0, "The desktop is now 520x240"), 0) << ReadWholeFile(log);
+  // Drawing goes on in the new shape.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
+  EXPECT_GT(NumberAfter(log, 0, "Frames drawn: "), 10);
 }
 
 }  // namespace
