@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "content/generator/Content.h"
 #include "content/generator/Noise.h"
+#include "os/AtomicFile.h"
 
 namespace content {
 
@@ -113,11 +115,13 @@ void MakeSoundtrack(COutput& output, const std::string& wavePath) {
   Roar(mix);
   Crackles(mix);
   Melody(mix);
-  std::FILE* f = std::fopen(wavePath.c_str(), "wb");
-  if (!f) {
-    output.Fail("cannot write " + wavePath);
+  os::CAtomicFile file;
+  std::string error;
+  if (!file.Open(wavePath, error)) {
+    output.Fail("cannot write " + wavePath + ": " + error);
     return;
   }
+  std::FILE* f = file.Stream();
   const uint32_t bytes = static_cast<uint32_t>(kLength) * 2U;
   std::fwrite("RIFF", 1, 4, f);
   Put32(f, 36U + bytes);
@@ -137,7 +141,7 @@ void MakeSoundtrack(COutput& output, const std::string& wavePath) {
     const long s = std::lround(limited * 32767.0f);
     Put16(f, static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(s))));
   }
-  if (std::fclose(f) != 0) output.Fail("cannot write " + wavePath);
+  if (!file.Commit(error)) output.Fail("cannot write " + wavePath + ": " + error);
 }
 
 }  // namespace content

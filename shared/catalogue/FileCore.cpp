@@ -112,11 +112,6 @@ bool CFileCore::Close() {
   return closed;
 }
 
-void CFileCore::Abandon() {
-  if (m_save.IsOpen()) m_writeFailed = true;
-  Close();
-}
-
 bool CFileCore::Fail(const char* text) {
   if (m_throwOnError && m_host) m_host->Throw(text);
   if (m_host) m_host->ReportError(text);

@@ -57,8 +57,6 @@ class CFileCore {
   // old file stays whole and Close is false. A failure at the close is
   // reported as a write error (never thrown, since destructors close too).
   bool Close();
-  // Closes a file being written without replacing the old one.
-  void Abandon();
   // Exactly length bytes, or false (or a throw) and nothing copied.
   bool Read(void* destination, int32_t length);
   // Up to maximum bytes until the end; never fails and never inverts.
