@@ -111,7 +111,7 @@ void MakeFirePictures(COutput& output) {
       const float glow = Fbm2(u * 5.0f, v * 3.0f, 212U, 4);
       const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
       const float middle = Clamp01(1.0f - (dx * dx + dy * dy) * 0.8f);
-      const float hot = SmoothStep(0.45f, 0.7f, cells) * (0.4f + 0.9f * glow) * (0.3f + middle);
+      const float hot = SmoothStep(0.4f, 0.65f, cells) * (0.5f + 0.9f * glow) * (0.45f + middle);
       SColour ash = Rgb(46, 40, 36) * (0.6f + 0.6f * ValueNoise2(u * 90.0f, v * 45.0f, 213U));
       embers.At(i, j) = Mix(ash, FlameColour(0.45f + 0.5f * hot), Clamp01(hot * 1.4f));
     }
@@ -242,12 +242,14 @@ void MakeFire(COutput& output) {
     bool big, mirrored;
   };
   const SFlame flames[] = {
-      {c.x - 6, c.y + 6, kHearthTop + 3, 22, 34, true, false},
-      {c.x + 8, c.y + 7, kHearthTop + 3, 24, 40, true, true},
-      {c.x + 1, c.y + 1, kHearthTop + 4, 20, 30, true, false},
-      {c.x - 9, c.y - 3, kHearthTop + 4, 11, 17, false, false},
-      {c.x + 5, c.y - 5, kHearthTop + 4, 12, 19, false, true},
-      {c.x + 13, c.y - 2, kHearthTop + 3, 10, 15, false, false},
+      {c.x - 8, c.y + 7, kHearthTop + 3, 24, 40, true, false},
+      {c.x + 9, c.y + 8, kHearthTop + 3, 26, 46, true, true},
+      {c.x + 1, c.y + 2, kHearthTop + 4, 22, 36, true, false},
+      {c.x + 16, c.y + 3, kHearthTop + 3, 18, 30, true, true},
+      {c.x - 10, c.y - 3, kHearthTop + 4, 12, 19, false, false},
+      {c.x + 5, c.y - 5, kHearthTop + 4, 13, 21, false, true},
+      {c.x + 13, c.y - 3, kHearthTop + 3, 11, 17, false, false},
+      {c.x - 2, c.y - 6, kHearthTop + 3, 10, 15, false, true},
   };
   for (const SFlame& f : flames) {
     const int material = mesh.AddMaterial(f.big ? FlameSurface("Fire\\flameB00.jpg", 59, 60)
