@@ -121,10 +121,14 @@ void CEngine::WatchDesktop() {
     m_pacer.Reset();
     m_resumed = true;
   }
-  if (changes & CDesktopWatch::MusicPaused_)
+  if (changes & CDesktopWatch::MusicPaused_) {
     m_messages.Info("...Soundtrack paused under a full-screen window...");
-  if (changes & CDesktopWatch::MusicResumed_) m_messages.Info("...Soundtrack resumed...");
-  // The music player pauses and resumes here once it takes its place.
+    m_music.Pause();
+  }
+  if (changes & CDesktopWatch::MusicResumed_) {
+    m_messages.Info("...Soundtrack resumed...");
+    m_music.Resume();
+  }
 }
 
 void CEngine::UpdateViews() {

@@ -3,6 +3,8 @@
 // platform layer's core. A new backend declares its entry here and defines it
 // in its own folder; the core lists it in os/VideoDriver.cpp.
 #include "os/Http.h"
+#include "os/MovieWriter.h"
+#include "os/TrackPlayer.h"
 #include "os/Window.h"
 
 namespace os {
@@ -13,6 +15,12 @@ extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
 
 #ifdef OV_HAVE_CURL
 extern const SHttpBootstrap kCurlHttpBootstrap;  // os/curl/Http.cpp
+#endif
+#ifdef OV_HAVE_GST
+extern const STrackPlayerBootstrap kGstTrackPlayerBootstrap;  // os/gst/TrackPlayer.cpp
+#endif
+#ifdef OV_HAVE_FFMPEG
+extern const SMovieWriterBootstrap kFFmpegMovieWriterBootstrap;  // os/ffmpeg/MovieWriter.cpp
 #endif
 
 }  // namespace os

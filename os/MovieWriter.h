@@ -33,7 +33,19 @@ class IMovieWriter {
   virtual bool IsOpen() const = 0;
 };
 
-// The platform's movie writer.
+// A backend's entry: its name and how to make one of its writers. A backend
+// declares its entry in os/Backends.h; the core lists it in os/MovieWriter.cpp.
+struct SMovieWriterBootstrap {
+  const char* name;
+  const char* description;
+  std::unique_ptr<IMovieWriter> (*create)();  // none when the backend cannot run here
+};
+
+// Makes the named backend the one CreateMovieWriter uses; false (and the
+// choice kept) when there is none of that name.
+bool SelectMovieWriter(const char* name);
+// A writer of the chosen backend, else of the first entry that runs; none
+// when this build has no movie writer.
 std::unique_ptr<IMovieWriter> CreateMovieWriter();
 
 }  // namespace os

@@ -50,7 +50,19 @@ class ITrackPlayer {
   virtual bool TakeEndOfTrack() = 0;
 };
 
-// The platform's track player.
+// A backend's entry: its name and how to make one of its players. A backend
+// declares its entry in os/Backends.h; the core lists it in os/TrackPlayer.cpp.
+struct STrackPlayerBootstrap {
+  const char* name;
+  const char* description;
+  std::unique_ptr<ITrackPlayer> (*create)();  // none when the backend cannot run here
+};
+
+// Makes the named backend the one CreateTrackPlayer uses; false (and the
+// choice kept) when there is none of that name.
+bool SelectTrackPlayer(const char* name);
+// A player of the chosen backend, else of the first entry that runs; none
+// when this build has no track player.
 std::unique_ptr<ITrackPlayer> CreateTrackPlayer();
 
 }  // namespace os

@@ -162,7 +162,7 @@ bool CScreenCapture::GrabFrame() {
   if (m_window) m_window->GetCurrentSize(width, height);
   // A movie keeps the size it was started with.
   const bool sizeChanged =
-      m_recording && m_writer->IsOpen() && (width != m_frameWidth || height != m_frameHeight);
+      m_recording && m_writer && m_writer->IsOpen() && (width != m_frameWidth || height != m_frameHeight);
   CFrameSource* source = m_source ? m_source : &g_backBuffer;
   if (sizeChanged || !EnsureFrameBuffer(width, height) || !source->ReadFrame(width, height, m_frame)) {
     if (m_messages) m_messages->Error("Failed to print image from screen");
@@ -208,8 +208,8 @@ void CScreenCapture::StartRecording() {
   if (m_files) m_files->CreateDirectories(m_moviePath);
   const char* codec = m_config ? m_config->GetSettings().sc_movie_codec : "mjpeg";
   const std::string path = os::NativePath(m_moviePath);
-  if (m_writer->Open(path.c_str(), codec, m_frameWidth, m_frameHeight, kMovieFramesPerSecond) !=
-      os::IMovieWriter::Opened_) {
+  if (!m_writer || m_writer->Open(path.c_str(), codec, m_frameWidth, m_frameHeight, kMovieFramesPerSecond) !=
+                       os::IMovieWriter::Opened_) {
     if (m_messages) m_messages->Error("Failed to create avi stream");
     StopRecording();
   }

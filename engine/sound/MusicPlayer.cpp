@@ -44,7 +44,8 @@ void CMusicPlayer::Initialise(CMessageManager* messages, CMemoryManager* memory,
 
 void CMusicPlayer::CreateGraph() {
   char warning[256] = {0};
-  const os::ITrackPlayer::ECreateStep step = m_player->Create(warning);
+  // A build without a track player has nothing to make.
+  const os::ITrackPlayer::ECreateStep step = m_player ? m_player->Create(warning) : os::ITrackPlayer::Player_;
   if (step != os::ITrackPlayer::Created_) {
     ReleaseGraph();
     const int index = step > 0 && step <= os::ITrackPlayer::Events_ ? step : os::ITrackPlayer::Player_;

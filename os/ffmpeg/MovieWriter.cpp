@@ -3,6 +3,8 @@
 // the encoder's own pixel format, top row first).
 #include "os/MovieWriter.h"
 
+#include "os/Backends.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -143,10 +145,13 @@ class CFFmpegMovieWriter final : public IMovieWriter {
   int64_t m_nextPts = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<IMovieWriter> CreateMovieWriter() {
+std::unique_ptr<IMovieWriter> MakeFFmpeg() {
   return std::make_unique<CFFmpegMovieWriter>();
 }
+
+}  // namespace
+
+extern const SMovieWriterBootstrap kFFmpegMovieWriterBootstrap;
+const SMovieWriterBootstrap kFFmpegMovieWriterBootstrap{"ffmpeg", "AVI files through FFmpeg", MakeFFmpeg};
 
 }  // namespace os

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "os/Backends.h"
 #include "os/Environment.h"
 
 namespace os {
@@ -198,10 +199,13 @@ class CGstTrackPlayer final : public ITrackPlayer {
   std::atomic<bool> m_gapless{false};
 };
 
-}  // namespace
-
-std::unique_ptr<ITrackPlayer> CreateTrackPlayer() {
+std::unique_ptr<ITrackPlayer> MakeGst() {
   return std::make_unique<CGstTrackPlayer>();
 }
+
+}  // namespace
+
+extern const STrackPlayerBootstrap kGstTrackPlayerBootstrap;
+const STrackPlayerBootstrap kGstTrackPlayerBootstrap{"gst", "GStreamer's playbin", MakeGst};
 
 }  // namespace os

@@ -1,5 +1,5 @@
 // The soundtrack player: its fatal texts, the choice and copy of the track,
-// the loop, on a recording track player; and the real player looping a
+// the loop, on the fake track player; and the real player looping a
 // packed one-second tone into a WAV recording.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 #include "engine/sound/MusicPlayer.h"
 #include "os/Environment.h"
 #include "os/Paths.h"
+#include "os/fake/FakeTrackPlayer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/StoredMessages.h"
 #include "tests/support/TempDir.h"
@@ -28,58 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records what the music player asks of it.
-struct SPlayerLog {
-  std::vector<std::string> calls;
-  os::ITrackPlayer::ECreateStep failAt = os::ITrackPlayer::Created_;
-  const char* warning = "";
-  bool loadWorks = true;
-  bool seekWorks = true;
-  bool endOfTrack = false;
-  std::string loaded;
-};
-
-class CRecordingPlayer final : public os::ITrackPlayer {
- public:
-  explicit CRecordingPlayer(SPlayerLog& log) : m_log(log) {}
-  ECreateStep Create(char* warning) override {
-    m_log.calls.push_back("Create");
-    std::snprintf(warning, 256, "%s", m_log.warning);
-    return m_log.failAt;
-  }
-  void Release() override {
-    m_log.calls.push_back("Release");
-    m_track = false;
-  }
-  bool Load(const char* path) override {
-    m_log.calls.push_back("Load");
-    m_log.loaded = path;
-    m_track = m_log.loadWorks;
-    return m_track;
-  }
-  bool Play() override {
-    m_log.calls.push_back("Play");
-    return true;
-  }
-  void Pause() override { m_log.calls.push_back("Pause"); }
-  void Stop() override { m_log.calls.push_back("Stop"); }
-  bool SeekToStart() override {
-    m_log.calls.push_back("Seek");
-    return m_log.seekWorks;
-  }
-  void SetGapless(bool gapless) override { m_log.calls.push_back(gapless ? "Gapless" : "NotGapless"); }
-  bool HasTrack() const override { return m_track; }
-  bool TakeEndOfTrack() override {
-    const bool ended = m_log.endOfTrack;
-    m_log.endOfTrack = false;
-    return ended;
-  }
-
- private:
-  SPlayerLog& m_log;
-  bool m_track = false;
-};
 
 class MusicTest : public ::testing::Test {
  protected:
@@ -100,9 +49,9 @@ class MusicTest : public ::testing::Test {
     os::SetEnvironmentVariable("XDG_CACHE_HOME", savedCache.c_str());
   }
   // The theme's packs are read at this point.
-  void Start(bool recording = true) {
+  void Start(bool fake = true) {
     files.Initialise(&messages, &memory, theme.c_str());
-    if (recording) music.SetTrackPlayer(std::make_unique<CRecordingPlayer>(log));
+    if (fake) music.SetTrackPlayer(std::move(pending));
     music.Initialise(&messages, &memory, &files);
   }
   void Pack(const std::string& name, const std::string& bytes) {
@@ -119,7 +68,9 @@ class MusicTest : public ::testing::Test {
   CMessageManager messages;
   CMemoryManager memory;
   CFileManager files;
-  SPlayerLog log;
+  // The fake the music player is given at Start; log stays readable.
+  std::unique_ptr<os::fake::CFakeTrackPlayer> pending = std::make_unique<os::fake::CFakeTrackPlayer>();
+  os::fake::CFakeTrackPlayer* log = pending.get();
   CMusicPlayer music;
 };
 
@@ -139,10 +90,11 @@ TEST_F(MusicTest, EachFailedCreationStepIsFatalWithItsText) {
   files.Initialise(&messages, &memory, theme.c_str());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    log = SPlayerLog{};
-    log.failAt = c.step;
+    auto fake = std::make_unique<os::fake::CFakeTrackPlayer>();
+    fake->failAt = c.step;
+    const os::fake::CFakeTrackPlayer& seen = *fake;
     CMusicPlayer player;
-    player.SetTrackPlayer(std::make_unique<CRecordingPlayer>(log));
+    player.SetTrackPlayer(std::move(fake));
     try {
       player.Initialise(&messages, &memory, &files);
       ADD_FAILURE() << "no fatal error";
@@ -150,17 +102,16 @@ TEST_F(MusicTest, EachFailedCreationStepIsFatalWithItsText) {
       EXPECT_STREQ(error.message, c.text);
     }
     // What was made is given back first.
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"Create", "Release"}));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"Create", "Release"}));
   }
   // Also when the fresh player of a track cannot be made.
-  log = SPlayerLog{};
   Start();
-  log.failAt = S::Events_;
+  log->failAt = S::Events_;
   EXPECT_THROW(music.LoadTrack("x.mp3"), SFatalErrorExceptionStruct);
 }
 
 TEST_F(MusicTest, SilentOutputIsReportedOncePerRun) {
-  log.warning = "No sound output was found; the soundtrack is silent";
+  log->warning = "No sound output was found; the soundtrack is silent";
   Start();
   WriteWholeFile(theme + "/a.mp3", "a");
   music.LoadTrack("a.mp3");
@@ -193,15 +144,15 @@ TEST_F(MusicTest, TrackPlaysDirectlyOrFromItsCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     fs::remove(Copy());
-    log.calls.clear();
-    log.loaded.clear();
+    log->calls.clear();
+    log->loaded.clear();
     EXPECT_EQ(music.LoadTrack(c.path), !c.source.empty());
-    EXPECT_EQ(log.loaded, c.source);
+    EXPECT_EQ(log->loaded, c.source);
     EXPECT_EQ(music.GetSource(), c.source);
     // Every track gets a fresh player.
-    ASSERT_GE(log.calls.size(), 2u);
-    EXPECT_EQ(log.calls[0], "Release");
-    EXPECT_EQ(log.calls[1], "Create");
+    ASSERT_GE(log->calls.size(), 2u);
+    EXPECT_EQ(log->calls[0], "Release");
+    EXPECT_EQ(log->calls[1], "Create");
     ASSERT_EQ(fs::exists(Copy()), c.copied);
     if (c.copied) {
       EXPECT_EQ(ReadWholeFile(Copy()), std::string("packed track \0 with every byte \xff", 32));
@@ -242,13 +193,13 @@ TEST_F(MusicTest, EndOfTrackRestartsOrStops) {
     ASSERT_TRUE(music.LoadTrack("a.mp3"));
     music.SetLooping(c.looping);
     music.Play();
-    log.seekWorks = c.seekWorks;
-    log.calls.clear();
+    log->seekWorks = c.seekWorks;
+    log->calls.clear();
     music.Update();  // still playing: nothing to do
-    EXPECT_TRUE(log.calls.empty());
-    log.endOfTrack = true;
+    EXPECT_TRUE(log->calls.empty());
+    log->endOfTrack = true;
     music.Update();
-    EXPECT_EQ(log.calls, c.calls);
+    EXPECT_EQ(log->calls, c.calls);
     EXPECT_EQ(music.IsPlaying(), c.looping);
   }
 }
@@ -259,14 +210,14 @@ TEST_F(MusicTest, PauseAndResumeOnlyAPlayingTrack) {
   music.Pause();
   music.Resume();
   ASSERT_TRUE(music.LoadTrack("a.mp3"));
-  log.calls.clear();
+  log->calls.clear();
   music.Resume();  // never played
   music.Play();
   music.Pause();
   music.Pause();
   music.Resume();
   music.Resume();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"Play", "Pause", "Play"}));
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"Play", "Pause", "Play"}));
 }
 
 // ------------------------------------------------------------ the real player
