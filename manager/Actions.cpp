@@ -8,6 +8,7 @@
 #include "os/Launch.h"
 #include "os/Paths.h"
 #include "os/Settings.h"
+#include "shared/base/Product.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string FourDigits(int32_t value) {
 
 // "%s\\%s.scr" with the system directory and the name, as a native path.
 std::string ScreensaverPath(const char* name) {
-  return os::NativePath(os::SystemDirectory() + "\\" + name + ".scr");
+  return os::NativePath(os::SystemDirectory(product::kSystemDirectoryVariable) + "\\" + name + ".scr");
 }
 
 // "%s%s<suffix>" with the folder and name of a record, as a native path.
@@ -72,7 +73,8 @@ static_assert(kIdFactor % 2 == 1 && kVersionFactor % 2 == 1, "odd factors keep t
 }  // namespace action_numbers
 
 std::string TavrinProgramPath(const char* program) {
-  return os::NativePath(os::SystemDirectory() + "\\Tavrin\\" + program + os::ProgramSuffix());
+  return os::NativePath(os::SystemDirectory(product::kSystemDirectoryVariable) + "\\Tavrin\\" + program +
+                        os::ProgramSuffix());
 }
 
 bool ReadScreensaverSetting(std::string& value) {
@@ -107,7 +109,7 @@ void CProductActions::SetDefault(int32_t productId) {
   if (catalogue.Kind(record) == 0) {
     // A screensaver file that is not there has no short form: the setting
     // stays as it was.
-    const std::string shortPath = os::ShortPath(ScreensaverPath(catalogue.Name(record)));
+    const std::string shortPath = os::ShortPath(ScreensaverPath(catalogue.Name(record)), product::kCacheName);
     if (shortPath.empty() || shortPath.size() >= 256) return;
     WriteScreensaverSetting(shortPath);
   } else if (catalogue.Kind(record) == 1) {
@@ -146,13 +148,13 @@ void CProductActions::DetectDefaults() {
   std::string value;
   if (ReadScreensaverSetting(value) && !value.empty()) {
     if (value.size() > 255) value.resize(255);
-    const std::string system = os::SystemDirectory();
+    const std::string system = os::SystemDirectory(product::kSystemDirectoryVariable);
     std::string path = value;
     // A relative name lies in the system directory. An absolute one elsewhere
     // (the short form's link in the cache) is taken as it is.
     if (value.find(system) == std::string::npos && !os::IsAbsoluteName(value.c_str()))
       path = system + "\\" + value;
-    std::string longPath = os::LongPath(path);
+    std::string longPath = os::LongPath(path, product::kCacheName);
     if (longPath.empty()) longPath = value;
     // The file name without its folder and its four-character extension.
     const size_t separator = longPath.find_last_of("/\\");

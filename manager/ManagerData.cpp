@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "os/Paths.h"
+#include "shared/base/Product.h"
 #include "shared/base/Text.h"
 #include "shared/catalogue/FileCore.h"
 
@@ -49,7 +50,8 @@ bool RatingOf(float average, int32_t& rating) {
 
 std::string CManagerData::DataBasePath(const char* file) {
   char name[256];
-  std::snprintf(name, sizeof(name), "%s\\Tavrin\\DataBase\\%s", os::SystemDirectory().c_str(), file);
+  std::snprintf(name, sizeof(name), "%s\\Tavrin\\DataBase\\%s",
+                os::SystemDirectory(product::kSystemDirectoryVariable).c_str(), file);
   return os::NativePath(name);
 }
 
@@ -211,7 +213,7 @@ bool CManagerData::IsInstalled(int32_t productId) const {
 }
 
 const char* CManagerData::IconPath(int32_t productId) {
-  const std::string system = os::SystemDirectory();
+  const std::string system = os::SystemDirectory(product::kSystemDirectoryVariable);
   char name[256];
   // The id in (at least) four digits.
   std::snprintf(name, sizeof(name), "%s\\Tavrin\\Icons\\ico_%.4d.bmp", system.c_str(), productId);

@@ -9,6 +9,7 @@
 #include "os/Launch.h"
 #include "os/Paths.h"
 #include "os/Settings.h"
+#include "shared/base/Product.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ void CDataLoader::Load(bool refresh) {
   m_data.ReadVoting();
   m_data.MarkInstalled();
 
-  os::MakeFolderPath(os::NativePath(os::SystemDirectory() + "\\Tavrin\\Icons"));
+  os::MakeFolderPath(
+      os::NativePath(os::SystemDirectory(product::kSystemDirectoryVariable) + "\\Tavrin\\Icons"));
   if (ConnectionTest()) FetchIcons();
 
   m_actions.DetectDefaults();
@@ -106,7 +108,8 @@ void CDataLoader::FetchIcons() {
     return;
   }
   const std::string address = ServerAddress(WebServer());
-  const std::string folder = os::NativePath(os::SystemDirectory() + "\\Tavrin\\Icons");
+  const std::string folder =
+      os::NativePath(os::SystemDirectory(product::kSystemDirectoryVariable) + "\\Tavrin\\Icons");
   for (int32_t i = 0; i < m_data.ListingCount(); ++i) {
     const int32_t productId = m_data.ListingAt(i).productId;
     const std::string name = IconName(productId);

@@ -4,6 +4,7 @@
 #include "os/Launch.h"
 #include "os/Paths.h"
 #include "os/Settings.h"
+#include "shared/base/Product.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ void CTavrinShell::StartTray() {
 void CTavrinShell::OpenHelp() {
   // No help viewer of this desktop reads ".chm": the page of the same name
   // in HTML stands in for a missing one.
-  std::string help = os::NativePath(os::SystemDirectory() + "\\Tavrin\\Help\\help.chm");
+  std::string help =
+      os::NativePath(os::SystemDirectory(product::kSystemDirectoryVariable) + "\\Tavrin\\Help\\help.chm");
   if (!os::PathExists(help)) help = os::PathWithExtension(help, "html");
   if (os::PathExists(help)) os::OpenDocument(help);
 }

@@ -7,6 +7,7 @@
 #include "os/AtomicFile.h"
 #include "os/Paths.h"
 #include "shared/base/LittleEndian.h"
+#include "shared/base/Product.h"
 #include "shared/catalogue/FileCore.h"
 
 namespace {
@@ -24,7 +25,8 @@ bool WriteWhole(const std::string& path, const void* bytes, size_t length) {
 
 std::string TavrinFilePath(const char* file) {
   char name[256];
-  std::snprintf(name, sizeof(name), "%s\\Tavrin\\%s", os::SystemDirectory().c_str(), file);
+  std::snprintf(name, sizeof(name), "%s\\Tavrin\\%s",
+                os::SystemDirectory(product::kSystemDirectoryVariable).c_str(), file);
   return os::NativePath(name);
 }
 

@@ -16,18 +16,19 @@ std::string ProgramFolder();
 // the program of a theme folder, so that names resolve as they do for it.
 void OverrideProgramFolder(const std::string& folder);
 // The program's path with its extension replaced by `extension` (appended when
-// the file name has none): "Emberlyn" with "dat" gives "Emberlyn.dat".
+// the file name has none): "player" with "dat" gives "player.dat".
 std::string ProgramPathWithExtension(const char* extension);
 // Any path with its extension replaced the same way. A dot in a folder name,
 // or a file name's leading dot, is not an extension.
 std::string PathWithExtension(const std::string& path, const char* extension);
 
-// The system directory: $TAVRIN_SYSTEM_DIR, else $XDG_DATA_HOME, else
-// ~/.local/share. Never ends with a separator.
-std::string SystemDirectory();
-// The program's cache folder ($XDG_CACHE_HOME/Emberlyn, default
-// ~/.cache/Emberlyn), created with mode 0700 when missing.
-std::string CacheFolder();
+// The system directory: the folder the environment variable `variable`
+// names when it is set, else $XDG_DATA_HOME, else ~/.local/share. Never ends
+// with a separator.
+std::string SystemDirectory(const char* variable);
+// The cache folder of a program ($XDG_CACHE_HOME/<program>, default
+// ~/.cache/<program>), created with mode 0700 when missing.
+std::string CacheFolder(const char* program);
 
 // True when a data name is absolute: it begins with '/' or its second
 // character is ':'.
@@ -40,11 +41,12 @@ bool IsAbsoluteName(const char* name);
 std::string NativePath(const std::string& name);
 
 // Short form of an existing path: the absolute path itself when it holds no
-// white space, else a link without white space in the cache folder's "short"
-// folder that points to it. Empty when the path does not exist.
-std::string ShortPath(const std::string& path);
+// white space, else a link without white space in the "short" folder of the
+// program's cache folder that points to it. Empty when the path does not
+// exist.
+std::string ShortPath(const std::string& path, const char* program);
 // Long form: the target of a link made by ShortPath, else the path unchanged.
-std::string LongPath(const std::string& path);
+std::string LongPath(const std::string& path, const char* program);
 
 // True when the path (native or data name) names an existing file or folder.
 bool PathExists(const std::string& path);

@@ -10,6 +10,7 @@
 #include "engine/resources/FileManager.h"
 #include "os/AtomicFile.h"
 #include "os/Paths.h"
+#include "shared/base/Product.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void CMusicPlayer::ReleaseGraph() {
 }
 
 bool CMusicPlayer::CopyToCache(const char* path, char* copy) {
-  std::snprintf(copy, 256, "%s/%s", os::CacheFolder().c_str(), kCopyName);
+  std::snprintf(copy, 256, "%s/%s", os::CacheFolder(product::kCacheName).c_str(), kCopyName);
   // Only a track the packs hold is opened: a missing one is no error.
   CFile track;
   if (!m_files || m_files->FindFile(path) < 0 || !m_files->OpenFile(track, path, CFile::kModeRead, false)) {

@@ -113,7 +113,8 @@ bool MakeFolders(const std::string& path, mode_t mode, bool exact = true) {
 }
 
 // Name of the cache folder, without creating it.
-std::string CacheFolderName() {
+std::string CacheFolderName(const char* program) {
+  if (!program || !*program || std::strchr(program, '/')) return {};
   std::string base = EnvironmentVariable("XDG_CACHE_HOME");
   // Relative values are not valid base folders and are ignored.
   if (base.empty() || base[0] != '/') {
@@ -121,11 +122,11 @@ std::string CacheFolderName() {
     if (home.empty()) return {};
     base = home + "/.cache";
   }
-  return WithoutTrailingSeparators(base) + "/Emberlyn";
+  return WithoutTrailingSeparators(base) + "/" + program;
 }
 
-std::string ShortLinkFolderName() {
-  const std::string cache = CacheFolderName();
+std::string ShortLinkFolderName(const char* program) {
+  const std::string cache = CacheFolderName(program);
   return cache.empty() ? std::string() : AbsolutePath(cache) + "/short";
 }
 
@@ -250,8 +251,8 @@ std::string ProgramPathWithExtension(const char* extension) {
   return path.empty() ? std::string() : PathWithExtension(path, extension);
 }
 
-std::string SystemDirectory() {
-  std::string folder = EnvironmentVariable("TAVRIN_SYSTEM_DIR");
+std::string SystemDirectory(const char* variable) {
+  std::string folder = variable && *variable ? EnvironmentVariable(variable) : std::string();
   if (folder.empty()) {
     folder = EnvironmentVariable("XDG_DATA_HOME");
     // Relative values are not valid base folders and are ignored.
@@ -263,8 +264,8 @@ std::string SystemDirectory() {
   return WithoutTrailingSeparators(folder);
 }
 
-std::string CacheFolder() {
-  const std::string folder = CacheFolderName();
+std::string CacheFolder(const char* program) {
+  const std::string folder = CacheFolderName(program);
   if (!folder.empty()) MakeFolders(folder, 0700);
   return folder;
 }
@@ -300,7 +301,7 @@ std::string NativePath(const std::string& name) {
   return result;
 }
 
-std::string ShortPath(const std::string& path) {
+std::string ShortPath(const std::string& path, const char* program) {
   const std::string native = NativePath(path);
   struct stat info {};
   if (native.empty() || stat(native.c_str(), &info) != 0) return {};
@@ -309,7 +310,7 @@ std::string ShortPath(const std::string& path) {
   if (!HasWhiteSpace(absolute)) return absolute;
 
   // The link folder and the cache folder above it are private to the user.
-  const std::string folder = ShortLinkFolderName();
+  const std::string folder = ShortLinkFolderName(program);
   if (!folder.empty() && MakeFolders(folder, 0700)) {
     const std::string link = folder + "/" + ShortLinkName(absolute);
     if (PlaceLink(absolute, link)) return link;
@@ -318,12 +319,12 @@ std::string ShortPath(const std::string& path) {
   return absolute;
 }
 
-std::string LongPath(const std::string& path) {
+std::string LongPath(const std::string& path, const char* program) {
   const std::string native = NativePath(path);
   if (native.empty()) return path;
   const std::string absolute = AbsolutePath(native);
   const size_t slash = absolute.rfind('/');
-  const std::string folder = ShortLinkFolderName();
+  const std::string folder = ShortLinkFolderName(program);
   if (folder.empty() || slash == std::string::npos || absolute.compare(0, slash, folder) != 0 ||
       slash != folder.size())
     return path;

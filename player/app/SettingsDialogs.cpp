@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "os/Paths.h"
+#include "shared/base/Product.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ std::string EditTextForStoredPath(const char (&stored)[256]) {
   const size_t length = strnlen(stored, sizeof stored);
   const std::string text(stored, length);
   if (text.empty() || !os::PathExists(text)) return text;
-  const std::string longForm = os::LongPath(text);
+  const std::string longForm = os::LongPath(text, product::kCacheName);
   return longForm.empty() ? text : longForm;
 }
 
@@ -137,7 +138,7 @@ void StorePathFromEditText(const std::string& text, char (&stored)[256]) {
   std::memset(stored, 0, sizeof stored);
   const std::string read = text.substr(0, sizeof stored - 1);
   if (read.empty()) return;
-  const std::string shortForm = os::ShortPath(read);
+  const std::string shortForm = os::ShortPath(read, product::kCacheName);
   if (shortForm.empty() || shortForm.size() >= sizeof stored) return;
   std::memcpy(stored, shortForm.data(), shortForm.size());
 }
@@ -174,7 +175,7 @@ bool AcceptScreensaverDialog(const SScreensaverView& view, SScreensaverSettings&
 }
 
 std::string HelpDocumentPath(const char* chmName) {
-  const std::string chm = os::SystemDirectory() + "/Tavrin/Help/" + chmName;
+  const std::string chm = os::SystemDirectory(product::kSystemDirectoryVariable) + "/Tavrin/Help/" + chmName;
   if (os::PathExists(chm)) return chm;
   const std::string suffix = ".chm";
   if (chm.size() < suffix.size() || chm.compare(chm.size() - suffix.size(), suffix.size(), suffix) != 0)

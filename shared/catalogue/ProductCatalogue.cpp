@@ -8,6 +8,7 @@
 #include "os/AtomicFile.h"
 #include "os/Paths.h"
 #include "shared/base/LittleEndian.h"
+#include "shared/base/Product.h"
 #include "shared/base/Text.h"
 #include "shared/catalogue/FileCore.h"
 
@@ -51,7 +52,8 @@ void Complement(unsigned char* bytes, size_t length) {
 
 std::string CProductCatalogue::DefaultPath() {
   char name[256];
-  std::snprintf(name, sizeof(name), "%s\\Tavrin\\DataBase\\products.dat", os::SystemDirectory().c_str());
+  std::snprintf(name, sizeof(name), "%s\\Tavrin\\DataBase\\products.dat",
+                os::SystemDirectory(product::kSystemDirectoryVariable).c_str());
   return os::NativePath(name);
 }
 

@@ -152,7 +152,7 @@ TEST_F(EnvironmentFolderTest, SystemDirectoryFollowsTheVariablesInOrder) {
   for (const Case& c : cases) {
     ScopedEnv system("TAVRIN_SYSTEM_DIR", c.system);
     ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
-    EXPECT_EQ(os::SystemDirectory(), c.expected)
+    EXPECT_EQ(os::SystemDirectory("TAVRIN_SYSTEM_DIR"), c.expected)
         << (c.system ? c.system : "(unset)") << " / " << (c.dataHome ? c.dataHome : "(unset)");
   }
 }
@@ -161,7 +161,7 @@ TEST_F(EnvironmentFolderTest, CacheFolderIsCreatedPrivateWithItsParents) {
   const std::string cacheHome = Root() + "/cache/deeper";
   ScopedEnv variable("XDG_CACHE_HOME", cacheHome.c_str());
   const mode_t oldMask = umask(0222);  // a strict umask must not leave the folders unwritable
-  const std::string folder = os::CacheFolder();
+  const std::string folder = os::CacheFolder("Emberlyn");
   umask(oldMask);
   EXPECT_EQ(folder, cacheHome + "/Emberlyn");
   ASSERT_TRUE(fs::is_directory(folder));
@@ -169,7 +169,11 @@ TEST_F(EnvironmentFolderTest, CacheFolderIsCreatedPrivateWithItsParents) {
   EXPECT_EQ(ModeOf(cacheHome), 0700u);
   EXPECT_EQ(ModeOf(Root() + "/cache"), 0700u);
   // Asking again finds the same folder.
-  EXPECT_EQ(os::CacheFolder(), folder);
+  EXPECT_EQ(os::CacheFolder("Emberlyn"), folder);
+  // The program names its own folder; no name is no folder.
+  EXPECT_EQ(os::CacheFolder("Other"), cacheHome + "/Other");
+  EXPECT_EQ(os::CacheFolder(""), "");
+  EXPECT_EQ(os::CacheFolder(nullptr), "");
 }
 
 TEST_F(EnvironmentFolderTest, CacheFolderDefaultsToTheHomeCache) {
@@ -177,7 +181,7 @@ TEST_F(EnvironmentFolderTest, CacheFolderDefaultsToTheHomeCache) {
   ScopedEnv homeVariable("HOME", home.c_str());
   for (const char* unset : {static_cast<const char*>(nullptr), "", "relative/cache"}) {
     ScopedEnv variable("XDG_CACHE_HOME", unset);
-    const std::string folder = os::CacheFolder();
+    const std::string folder = os::CacheFolder("Emberlyn");
     EXPECT_EQ(folder, home + "/.cache/Emberlyn") << (unset ? unset : "(unset)");
     EXPECT_EQ(ModeOf(folder), 0700u);
   }
@@ -212,16 +216,16 @@ class ShortPathTest : public ostest::TempFolderTest {
 
 TEST_F(ShortPathTest, PathWithoutBlanksIsItsOwnAbsolutePath) {
   const std::string file = MakeFile("Music/track.mp3");
-  EXPECT_EQ(os::ShortPath(file), file);
+  EXPECT_EQ(os::ShortPath(file, "Emberlyn"), file);
   ostest::ScopedWorkingFolder inRoot(m_root);
-  EXPECT_EQ(os::ShortPath("./Music/track.mp3"), file);
-  EXPECT_EQ(os::ShortPath("music\\TRACK.mp3"), file);
+  EXPECT_EQ(os::ShortPath("./Music/track.mp3", "Emberlyn"), file);
+  EXPECT_EQ(os::ShortPath("music\\TRACK.mp3", "Emberlyn"), file);
   EXPECT_FALSE(fs::exists(ShortFolder()));
 }
 
 TEST_F(ShortPathTest, PathWithBlanksGetsALinkWithout) {
   const std::string file = MakeFile("My Music/the track.mp3");
-  const std::string link = os::ShortPath(file);
+  const std::string link = os::ShortPath(file, "Emberlyn");
   ASSERT_FALSE(link.empty());
   EXPECT_FALSE(HasBlank(link)) << link;
   EXPECT_EQ(fs::path(link).parent_path(), ShortFolder());
@@ -229,28 +233,28 @@ TEST_F(ShortPathTest, PathWithBlanksGetsALinkWithout) {
   EXPECT_EQ(fs::read_symlink(link), file);
   EXPECT_EQ(ModeOf(ShortFolder()), 0700u);
   // The name is stable, and the long form leads back.
-  EXPECT_EQ(os::ShortPath(file), link);
-  EXPECT_EQ(os::LongPath(link), file);
+  EXPECT_EQ(os::ShortPath(file, "Emberlyn"), link);
+  EXPECT_EQ(os::LongPath(link, "Emberlyn"), file);
 
   // Another path gets another link.
   const std::string other = MakeFile("My Music/other track.mp3");
-  EXPECT_NE(os::ShortPath(other), link);
+  EXPECT_NE(os::ShortPath(other, "Emberlyn"), link);
 }
 
 TEST_F(ShortPathTest, StaleLinkIsReplaced) {
   const std::string file = MakeFile("My Music/the track.mp3");
-  const std::string link = os::ShortPath(file);
+  const std::string link = os::ShortPath(file, "Emberlyn");
   ASSERT_FALSE(link.empty());
   fs::remove(link);
   fs::create_symlink(MakeFile("elsewhere.mp3"), link);
-  EXPECT_EQ(os::ShortPath(file), link);
+  EXPECT_EQ(os::ShortPath(file, "Emberlyn"), link);
   EXPECT_EQ(fs::read_symlink(link), file);
 }
 
 TEST_F(ShortPathTest, MissingPathHasNoShortForm) {
-  EXPECT_EQ(os::ShortPath(Root() + "/missing.mp3"), "");
-  EXPECT_EQ(os::ShortPath(Root() + "/no folder/missing.mp3"), "");
-  EXPECT_EQ(os::ShortPath(""), "");
+  EXPECT_EQ(os::ShortPath(Root() + "/missing.mp3", "Emberlyn"), "");
+  EXPECT_EQ(os::ShortPath(Root() + "/no folder/missing.mp3", "Emberlyn"), "");
+  EXPECT_EQ(os::ShortPath("", "Emberlyn"), "");
 }
 
 TEST_F(ShortPathTest, LongFormOfOtherPathsIsThePath) {
@@ -259,7 +263,7 @@ TEST_F(ShortPathTest, LongFormOfOtherPathsIsThePath) {
   fs::create_symlink(file, outsideLink);
   for (const std::string& path :
        {file, outsideLink, Root() + "/missing.mp3", std::string("relative\\name.mp3"), std::string()})
-    EXPECT_EQ(os::LongPath(path), path) << path;
+    EXPECT_EQ(os::LongPath(path, "Emberlyn"), path) << path;
 }
 
 }  // namespace
