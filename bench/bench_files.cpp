@@ -12,6 +12,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
 #include "engine/resources/PackWriter.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ std::string EntryName(int pack, int i) {
 class CTenPacks {
  public:
   CTenPacks() {
-    std::random_device random;
-    m_folder = std::filesystem::temp_directory_path() / ("bench_files-" + std::to_string(random()));
-    std::filesystem::create_directories(m_folder);
+    m_folder = os::MakeTemporaryFolder("bench_files-");
+    if (m_folder.empty()) std::abort();
     for (int p = 0; p < kPacks; ++p) {
       CPackWriter writer;
       for (int i = 0; i < kNamesPerPack; ++i) writer.Add(EntryName(p, i), "x");

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "engine/core/MessageManager.h"
 #include "engine/resources/Image.h"
+#include "os/TemporaryFolder.h"
 
 namespace image_fuzz {
 
@@ -26,14 +26,9 @@ inline std::string& Folder() {
 }
 
 inline void Initialise(const char* name) {
-  std::random_device random;
-  Folder() = (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(random())))
-                 .string();
-  std::filesystem::create_directories(Folder());
-  std::atexit([] {
-    std::error_code error;
-    std::filesystem::remove_all(Folder(), error);
-  });
+  Folder() = os::MakeTemporaryFolder((std::string(name) + "-").c_str());
+  if (Folder().empty()) std::abort();
+  std::atexit([] { os::RemoveFolderTree(Folder()); });
 }
 
 inline void Run(FLoader load, const char* extension, const uint8_t* data, size_t size) {

@@ -11,6 +11,7 @@
 
 #include "manager/ManagerData.h"
 #include "manager/StateFiles.h"
+#include "os/TemporaryFolder.h"
 #include "shared/catalogue/ProductCatalogue.h"
 
 namespace {
@@ -44,13 +45,9 @@ void ExerciseCatalogue(const CProductCatalogue& catalogue) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz_catalogue.XXXXXX";
-  if (!mkdtemp(pattern)) abort();
-  g_folder = pattern;
-  std::atexit([] {
-    std::error_code error;
-    std::filesystem::remove_all(g_folder, error);
-  });
+  g_folder = os::MakeTemporaryFolder("fuzz_catalogue.");
+  if (g_folder.empty()) abort();
+  std::atexit([] { os::RemoveFolderTree(g_folder); });
   setenv("TAVRIN_SYSTEM_DIR", g_folder.c_str(), 1);
   return 0;
 }

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "engine/console/ConfigManager.h"
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ struct SConsole {
   char soundtrack[258];
 
   SConsole() {
-    std::random_device random;
-    folder = std::filesystem::temp_directory_path() / ("ov_fuzz_console_" + std::to_string(random()));
-    std::filesystem::create_directories(folder);
+    folder = os::MakeTemporaryFolder("ov_fuzz_console_");
+    if (folder.empty()) std::abort();
     memory.Initialise(&messages);
     files.Initialise(&messages, &memory, folder.c_str());
     config.Initialise(&messages, &memory, &files, folder.c_str(), "Emberlyn");
@@ -46,8 +45,7 @@ struct SConsole {
     config.Release();
     files.Shutdown();
     memory.Release();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    os::RemoveFolderTree(folder);
   }
 
   void Check() {

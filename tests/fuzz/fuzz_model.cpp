@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/scene/Model.h"
 #include "engine/scene/ModelWriter.h"
 #include "engine/scene/Octree.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -148,17 +148,15 @@ void Exercise(CModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::random_device random;
-  g_folder = (std::filesystem::temp_directory_path() / ("fuzz_model-" + std::to_string(random()))).string();
-  std::filesystem::create_directories(g_folder);
+  g_folder = os::MakeTemporaryFolder("fuzz_model-");
+  if (g_folder.empty()) std::abort();
   std::atexit([] {
     g_model.Reset();
     g_copy.Reset();
     g_shaders.Shutdown();
     g_files.Shutdown();
     g_memory.Release();
-    std::error_code error;
-    std::filesystem::remove_all(g_folder, error);
+    os::RemoveFolderTree(g_folder);
   });
   g_memory.Initialise(&g_messages);
   WriteThemePack();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/resources/FileManager.h"
 #include "engine/resources/PackFile.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -58,13 +58,11 @@ std::string Upper(std::string name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::random_device random;
-  g_folder = (std::filesystem::temp_directory_path() / ("fuzz_pack-" + std::to_string(random()))).string();
-  std::filesystem::create_directories(g_folder);
+  g_folder = os::MakeTemporaryFolder("fuzz_pack-");
+  if (g_folder.empty()) std::abort();
   std::atexit([] {
     g_memory.Release();
-    std::error_code error;
-    std::filesystem::remove_all(g_folder, error);
+    os::RemoveFolderTree(g_folder);
   });
   g_memory.Initialise(&g_messages);
   return 0;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "engine/resources/SpriteGroup.h"
 #include "engine/resources/SurfaceWriter.h"
 #include "engine/scene/ParticleSystem.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -84,17 +84,14 @@ void CheckAccepted(CParticleSystem& system) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::random_device random;
-  g_folder =
-      (std::filesystem::temp_directory_path() / ("fuzz_particles-" + std::to_string(random()))).string();
-  std::filesystem::create_directories(g_folder);
+  g_folder = os::MakeTemporaryFolder("fuzz_particles-");
+  if (g_folder.empty()) std::abort();
   std::atexit([] {
     g_groups.Shutdown();
     g_shaders.Shutdown();
     g_files.Shutdown();
     g_memory.Release();
-    std::error_code error;
-    std::filesystem::remove_all(g_folder, error);
+    os::RemoveFolderTree(g_folder);
   });
   WriteThemePack();
   g_memory.Initialise(&g_messages);

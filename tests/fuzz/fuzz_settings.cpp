@@ -12,6 +12,7 @@
 #include "manager/Actions.h"
 #include "manager/Layout.h"
 #include "os/Settings.h"
+#include "os/TemporaryFolder.h"
 
 namespace {
 
@@ -28,13 +29,9 @@ void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz_settings.XXXXXX";
-  if (!mkdtemp(pattern)) abort();
-  g_folder = pattern;
-  std::atexit([] {
-    std::error_code error;
-    std::filesystem::remove_all(g_folder, error);
-  });
+  g_folder = os::MakeTemporaryFolder("fuzz_settings.");
+  if (g_folder.empty()) abort();
+  std::atexit([] { os::RemoveFolderTree(g_folder); });
   setenv("XDG_CONFIG_HOME", g_folder.c_str(), 1);
   setenv("XDG_CACHE_HOME", g_folder.c_str(), 1);
   setenv("TAVRIN_SYSTEM_DIR", g_folder.c_str(), 1);
