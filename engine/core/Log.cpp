@@ -7,6 +7,7 @@
 
 #include "engine/core/Colour.h"
 #include "os/Clock.h"
+#include "os/InputFile.h"
 #include "os/Paths.h"
 
 namespace {
@@ -29,10 +30,11 @@ void CLog::Open(const char* folder, const char* name) {
   CloseFile();
   m_failureShown = false;
   std::snprintf(m_name, sizeof m_name, "%s", name ? name : "");
-  m_file = std::fopen(os::NativePath(m_path).c_str(), "wt");
+  std::string reason;
+  m_file = os::OpenOutputFile(os::NativePath(m_path), false, &reason);
   m_opened = m_file != nullptr;
   if (!m_file) {
-    ShowFailure(errno);
+    ShowFailure(reason);
     return;
   }
   const SColour black(kColourBlack), white(kColourWhite), lime(kColourLime);
@@ -57,8 +59,9 @@ void CLog::Open(const char* folder, const char* name) {
 bool CLog::Reopen() {
   CloseFile();
   if (!m_opened || !m_path[0]) return false;
-  m_file = std::fopen(os::NativePath(m_path).c_str(), "at");
-  if (!m_file) ShowFailure(errno);
+  std::string reason;
+  m_file = os::OpenOutputFile(os::NativePath(m_path), true, &reason);
+  if (!m_file) ShowFailure(reason);
   return m_file != nullptr;
 }
 
@@ -68,16 +71,17 @@ void CLog::CloseFile() {
   const bool failed = std::ferror(m_file) != 0;
   const int closed = std::fclose(m_file);
   m_file = nullptr;
-  if (failed || closed != 0) ShowFailure(errno ? errno : EIO);
+  if (failed || closed != 0)
+    ShowFailure(std::string("could not be written: ") + std::strerror(errno ? errno : EIO));
 }
 
-void CLog::ShowFailure(int error) {
+void CLog::ShowFailure(const std::string& reason) {
   // Said once: the run goes on without its log, and the messages stay in
   // the message store.
   if (m_failureShown) return;
   m_failureShown = true;
-  std::fprintf(stderr, "%s: the log %s cannot be written (%s); the run goes on without it\n", m_name,
-               os::NativePath(m_path).c_str(), std::strerror(error));
+  std::fprintf(stderr, "%s: the log %s %s; the run goes on without it\n", m_name,
+               os::NativePath(m_path).c_str(), reason.c_str());
 }
 
 void CLog::Write(int colour, const char* format, ...) {

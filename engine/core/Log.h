@@ -4,6 +4,7 @@
 // cannot be created or written is said once on standard error, and the run
 // goes on without it.
 #include <cstdio>
+#include <string>
 
 #if defined(__GNUC__)
 #define OV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -31,7 +32,7 @@ class CLog {
   bool Reopen();
   void CloseFile();
   // Tells standard error, the first time only, that the log cannot be written.
-  void ShowFailure(int error);
+  void ShowFailure(const std::string& reason);
 
   char m_path[256] = {0};
   char m_name[64] = {0};

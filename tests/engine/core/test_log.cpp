@@ -1,6 +1,7 @@
 // The HTML log and the message manager: file names, the exact bytes written,
 // the message store and its overflow report, and the fatal path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -192,11 +193,10 @@ TEST(Log, OutputBeforeInitialiseIsLostAndAnUnwritableLogIsSaidOnce) {
   EXPECT_STREQ(m.GetText(0), "\nWarning: kept!\n\n");
   m.Shutdown();
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(
-      said,
-      "Emberlyn: the log " + dir.Str() +
-          "/missing folder/Emberlyn.html cannot be written (No such file or directory); the run goes on "
-          "without it\n");
+  EXPECT_EQ(said,
+            "Emberlyn: the log " + dir.Str() +
+                "/missing folder/Emberlyn.html cannot be opened: No such file or directory; the run goes on "
+                "without it\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "missing folder"));
 
   // A log that fills the disk part way through is said once too.
@@ -210,8 +210,19 @@ TEST(Log, OutputBeforeInitialiseIsLostAndAnUnwritableLogIsSaidOnce) {
   }
   full.Shutdown();
   const std::string saidFull = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(saidFull.find("cannot be written (File too large)"), std::string::npos) << saidFull;
+  EXPECT_NE(saidFull.find("could not be written: File too large;"), std::string::npos) << saidFull;
   EXPECT_EQ(saidFull.find('\n'), saidFull.size() - 1) << saidFull;
+
+  // A pipe under the log's name is never waited on.
+  const CTempDir piped;
+  ASSERT_EQ(mkfifo((piped / "Emberlyn.html").c_str(), 0600), 0);
+  CMessageManager pipe;
+  ::testing::internal::CaptureStderr();
+  pipe.Initialise(piped.Str().c_str(), "Emberlyn");
+  pipe.Info("a line");
+  pipe.Shutdown();
+  const std::string saidPipe = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(saidPipe.find("Emberlyn.html cannot be opened"), std::string::npos) << saidPipe;
 }
 
 }  // namespace
