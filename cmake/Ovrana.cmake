@@ -2,11 +2,15 @@
 # fuzz targets and benchmarks, all with the same warnings and sanitizer flags.
 
 set(OV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-    -Wformat=2 -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wnull-dereference)
+    -Wformat=2 -Wnon-virtual-dtor -Wold-style-cast -Wcast-align)
 
 add_library(ov_options INTERFACE)
 target_include_directories(ov_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(ov_options INTERFACE ${OV_WARNINGS})
+# The optimiser's null-dereference guesses are kept for the system's own code;
+# in test programs GoogleTest's macros and the stream headers they pull in set
+# them off (a target opts out with the property OV_TEST_PROGRAM).
+target_compile_options(ov_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:OV_TEST_PROGRAM>>>:-Wnull-dereference>)
 if(OV_SANITIZE)
   target_compile_options(ov_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
@@ -57,6 +61,7 @@ function(ov_test name)
   add_executable(${name} ${sources} ${OV_LEAK_RULES})
   target_link_libraries(${name} PRIVATE ov_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE -Wno-old-style-cast)
+  set_target_properties(${name} PROPERTIES OV_TEST_PROGRAM ON)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${ARG_LABELS}")
 endfunction()
 

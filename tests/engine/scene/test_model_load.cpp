@@ -112,7 +112,8 @@ TEST_F(ModelLoad, AFileLaidOutFromTheFormatTableReadsFieldForField) {
   u32(1), u32(2), f32(4.0f);       // extra records, frames, frames per second
   for (uint32_t index : {0u, 1u, 2u, 2u, 1u, 0u}) u32(index);  // the face: vertices, coordinates
   for (int frame = 0; frame < 2; ++frame)
-    for (int vertex = 0; vertex < 3; ++vertex) f32(static_cast<float>(vertex)), f32(10.0f * frame), f32(0.5f);
+    for (int vertex = 0; vertex < 3; ++vertex)
+      f32(static_cast<float>(vertex)), f32(10.0f * static_cast<float>(frame)), f32(0.5f);
   u32(0), u32(1);  // material 0: first face, face count
   for (float uv : {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f}) f32(uv);
   b += "ABCDEFGH";  // the extra block, one record of 8 bytes

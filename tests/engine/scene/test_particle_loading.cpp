@@ -129,7 +129,7 @@ TEST_F(ParticleLoadTest, AFileLaidOutFromTheFormatTableReadsFieldForField) {
   u32(1);                                                    // attractors
   vec(5.0f, 6.0f, 7.0f), f32(-2.0f), f32(0.5f), f32(0.25f);  // position, strength, linear, quadratic
   b += '\1';                                                 // use colours
-  for (int k = 0; k < 12; ++k) vec(k / 11.0f, 0.5f, 1.0f - k / 11.0f);
+  for (int k = 0; k < 12; ++k) vec(static_cast<float>(k) / 11.0f, 0.5f, 1.0f - static_cast<float>(k) / 11.0f);
   ASSERT_EQ(b.size(), 24u + 234u + 24u);
   PutU32(b, 0, static_cast<uint32_t>(b.size()));
 
