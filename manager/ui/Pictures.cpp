@@ -209,7 +209,19 @@ QPixmap Picture(int number, QSize size, qreal pixelRatio) {
       if (stars == 0) return QPixmap();
       // The rating shows all five places; a rate box shows its k stars.
       const bool rateBox = number >= 164 && number <= 168;
-      DrawStarRow(p, r, stars, rateBox ? stars : 5);
+      if (!rateBox) {
+        DrawStarRow(p, r, stars, 5);
+      } else if (stars <= 2) {
+        DrawStarRow(p, r, stars, stars);
+      } else {
+        // Three to five stars stand in two rows, so each stays large enough to see.
+        const int top = (stars + 1) / 2, bottom = stars - top;
+        const QRectF upper(r.left(), r.top(), r.width(), r.height() / 2);
+        const QRectF lower(r.left() + r.width() * (top - bottom) / (2.0 * top), r.center().y(),
+                           r.width() * bottom / top, r.height() / 2);
+        DrawStarRow(p, upper, top, top);
+        DrawStarRow(p, lower, bottom, bottom);
+      }
     }
   }
   return pixmap;
