@@ -1,8 +1,7 @@
 // The core of the movie writers: the list of backends and the choice among them.
 #include "os/MovieWriter.h"
 
-#include <cstring>
-
+#include "os/BackendChoice.h"
 #include "os/Backends.h"
 
 namespace os {
@@ -16,26 +15,16 @@ const SMovieWriterBootstrap* const kBootstraps[] = {
     nullptr,
 };
 
-const SMovieWriterBootstrap* g_chosen = nullptr;
+CBackendChoice<SMovieWriterBootstrap> g_choice(kBootstraps);
 
 }  // namespace
 
 bool SelectMovieWriter(const char* name) {
-  for (const SMovieWriterBootstrap* entry : kBootstraps) {
-    if (!entry || !name || std::strcmp(entry->name, name) != 0) continue;
-    g_chosen = entry;
-    return true;
-  }
-  return false;
+  return g_choice.Select(name);
 }
 
 std::unique_ptr<IMovieWriter> CreateMovieWriter() {
-  if (g_chosen) return g_chosen->create();
-  for (const SMovieWriterBootstrap* entry : kBootstraps) {
-    if (!entry) continue;
-    if (std::unique_ptr<IMovieWriter> made = entry->create()) return made;
-  }
-  return nullptr;
+  return g_choice.Create();
 }
 
 }  // namespace os

@@ -1,8 +1,7 @@
 // The core of the track players: the list of backends and the choice among them.
 #include "os/TrackPlayer.h"
 
-#include <cstring>
-
+#include "os/BackendChoice.h"
 #include "os/Backends.h"
 
 namespace os {
@@ -16,26 +15,16 @@ const STrackPlayerBootstrap* const kBootstraps[] = {
     nullptr,
 };
 
-const STrackPlayerBootstrap* g_chosen = nullptr;
+CBackendChoice<STrackPlayerBootstrap> g_choice(kBootstraps);
 
 }  // namespace
 
 bool SelectTrackPlayer(const char* name) {
-  for (const STrackPlayerBootstrap* entry : kBootstraps) {
-    if (!entry || !name || std::strcmp(entry->name, name) != 0) continue;
-    g_chosen = entry;
-    return true;
-  }
-  return false;
+  return g_choice.Select(name);
 }
 
 std::unique_ptr<ITrackPlayer> CreateTrackPlayer() {
-  if (g_chosen) return g_chosen->create();
-  for (const STrackPlayerBootstrap* entry : kBootstraps) {
-    if (!entry) continue;
-    if (std::unique_ptr<ITrackPlayer> made = entry->create()) return made;
-  }
-  return nullptr;
+  return g_choice.Create();
 }
 
 }  // namespace os

@@ -1,8 +1,7 @@
 // The list of video drivers and the choice of the active one. Each backend
 // fills the entry of its drivers; the list and the choice by name are kept
 // here once, whatever backends the build has.
-#include <cstring>
-
+#include "os/BackendChoice.h"
 #include "os/Backends.h"
 #include "os/Window.h"
 
@@ -39,14 +38,11 @@ bool SelectVideoDriver(const char* name) {
     g_installed = nullptr;
     return true;
   }
-  for (const SVideoBootstrap* const* entry = kBootstraps; *entry; ++entry) {
-    if (std::strcmp((*entry)->name, name) != 0) continue;
-    const SVideoDriver* driver = (*entry)->create();
-    if (!driver) return false;
-    g_installed = driver;
-    return true;
-  }
-  return false;
+  const SVideoBootstrap* entry = FindBootstrap(kBootstraps, name);
+  const SVideoDriver* driver = entry ? entry->create() : nullptr;
+  if (!driver) return false;
+  g_installed = driver;
+  return true;
 }
 
 void InstallVideoDriver(const SVideoDriver* driver) {

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "os/BackendChoice.h"
 #include "os/GL.h"
 #include "os/Keys.h"
 #include "os/TemporaryFolder.h"
@@ -33,6 +35,32 @@ TEST(VideoDrivers, AreChosenByNameAndUnknownNamesChangeNothing) {
   EXPECT_STREQ(os::ActiveVideoDriver().name, "offscreen");
   ASSERT_TRUE(os::SelectVideoDriver(nullptr));
   EXPECT_STREQ(os::ActiveVideoDriver().name, "sdl");
+}
+
+// Backends of a kind of their own: the first cannot run here.
+struct SToyBootstrap {
+  const char* name;
+  std::unique_ptr<std::string> (*create)();
+};
+const SToyBootstrap kBroken{"broken", [] { return std::unique_ptr<std::string>(); }};
+const SToyBootstrap kWorking{"working", [] { return std::make_unique<std::string>("working"); }};
+const SToyBootstrap kOther{"other", [] { return std::make_unique<std::string>("other"); }};
+const SToyBootstrap* const kToys[] = {&kBroken, &kWorking, &kOther, nullptr};
+
+TEST(BackendChoice, FallsBackToTheFirstThatRunsUntilOneIsChosenByName) {
+  os::CBackendChoice<SToyBootstrap> choice(kToys);
+  std::unique_ptr<std::string> made = choice.Create();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, "working");
+  ASSERT_TRUE(choice.Select("other"));
+  EXPECT_EQ(*choice.Create(), "other");
+  EXPECT_FALSE(choice.Select("nothing"));
+  EXPECT_FALSE(choice.Select(nullptr));
+  EXPECT_EQ(*choice.Create(), "other");
+  // A chosen backend that cannot run makes nothing: no other stands in for it.
+  ASSERT_TRUE(choice.Select("broken"));
+  EXPECT_FALSE(choice.Create());
+  EXPECT_EQ(os::FindBootstrap(kToys, "working"), &kWorking);
 }
 
 TEST(KeyTable, RangesAndSingleKeysGiveTheirCodes) {
