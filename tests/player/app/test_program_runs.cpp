@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -719,6 +720,53 @@ TEST_F(ProgramRunTest, WallpaperFollowsTheMonitorsAsTheyChange) {
   ASSERT_TRUE(run.Signal(SIGTERM));
   EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
   EXPECT_GT(NumberAfter(log, 0, "Frames drawn: "), 10);
+}
+
+// The soundtrack holds while a full-screen window covers the wallpaper: the
+// recording of what plays stops growing, and grows again once the window
+// has gone.
+TEST_F(ProgramRunTest, SoundtrackHoldsUnderAFullScreenWindowAndGoesOn) {
+  CDesktopSession session(640, 480);
+  if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
+  const std::string tone = dir_ / "tone.mp3";
+  if (!MakeToneMp3(tone)) GTEST_SKIP() << "needs ffmpeg and lame for the fixture";
+  CPackWriter pack;
+  ASSERT_TRUE(pack.Add("Data\\Music\\soundtrack.mp3", ReadWholeFile(tone)));
+  std::string error;
+  ASSERT_TRUE(pack.WriteTo(InTheme("pack0.pak"), error)) << error;
+  WriteCatalogue({{1, "Emberlyn"}});
+  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+  const std::string recording = dir_ / "recording.raw";
+  CProgramRun::Changes changes = Environment(true);
+  changes["DISPLAY"] = session.Display();
+  changes["EMBERLYN_AUDIO_SINK"] = RecordingSink(recording);
+  CProgramRun run;
+  ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+  const auto recorded = [&recording] {
+    std::error_code failed;
+    const auto size = fs::file_size(recording, failed);
+    return failed ? 0.0 : static_cast<double>(size) / (2.0 * kToneRate);
+  };
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return recorded() > 0.5; })) << ReadWholeFile(Stderr());
+
+  const std::string log = InTheme("Emberlyn.html");
+  const unsigned long window = session.MapWindow({"_NET_WM_STATE_FULLSCREEN"});
+  ASSERT_GE(NumberAfter(log, 0, "Soundtrack paused"), 0) << ReadWholeFile(log);
+  // What was on its way to the output when the pause came may still arrive.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double held = recorded();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_LT(recorded() - held, 0.1) << "nothing plays while the window covers the wallpaper";
+
+  session.Destroy(window);
+  ASSERT_GE(NumberAfter(log, 0, "Soundtrack resumed"), 0) << ReadWholeFile(log);
+  EXPECT_TRUE(waitFor([&] { return recorded() > held + 0.5; })) << "the soundtrack goes on";
+  ASSERT_TRUE(run.Signal(SIGTERM));
+  EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
 }
 
 }  // namespace
