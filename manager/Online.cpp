@@ -28,41 +28,76 @@ std::string IconName(int32_t productId) {
 
 }  // namespace
 
-bool ParseWebServer(const std::string& text, SWebServer& server) {
-  if (text.empty()) return false;
-  const size_t colon = text.rfind(':');
-  std::string host = text;
-  int port = 80;
-  if (colon != std::string::npos) {
-    host = text.substr(0, colon);
-    const std::string digits = text.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5) return false;
+bool ParseServerAddress(const std::string& text, int defaultPort, std::string& host, int& port) {
+  std::string name = text;
+  std::string digits;
+  bool bracketed = false;
+  if (!text.empty() && text[0] == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos) return false;
+    name = text.substr(1, close - 1);
+    bracketed = true;
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') return false;
+      digits = text.substr(close + 2);
+      if (digits.empty()) return false;
+    }
+  } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
+    name = text.substr(0, colon);
+    digits = text.substr(colon + 1);
+    if (digits.empty()) return false;
+  }
+  int value = defaultPort;
+  if (!digits.empty()) {
+    if (digits.size() > 5) return false;
     for (char c : digits)
       if (c < '0' || c > '9') return false;
-    port = std::atoi(digits.c_str());
-    if (port < 1 || port > 65535) return false;
+    value = std::atoi(digits.c_str());
+    if (value < 1 || value > 65535) return false;
   }
-  if (host.empty()) return false;
-  for (char c : host) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool allowed =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        bracketed ? digit || hex || c == ':' || c == '.' : digit || letter || c == '.' || c == '-';
     if (!allowed) return false;
   }
-  server.host = host;
-  server.port = port;
+  host = name;
+  port = value;
   return true;
 }
 
+namespace {
+
+bool ReadTavrinSetting(const char* name, std::string& value) {
+  return os::ReadSetting("Tavrin", os::EHive::CurrentUser, "Software\\Corvane\\Tavrin", name, value) &&
+         !value.empty();
+}
+
+}  // namespace
+
 SWebServer WebServer() {
   SWebServer server;
-  if (ParseWebServer(os::EnvironmentVariable("TAVRIN_WEB_SERVER"), server)) return server;
+  if (ParseServerAddress(os::EnvironmentVariable("TAVRIN_WEB_SERVER"), 80, server.host, server.port))
+    return server;
   std::string setting;
-  if (os::ReadSetting("Tavrin", os::EHive::CurrentUser, "Software\\Corvane\\Tavrin", "WebServer", setting) &&
-      ParseWebServer(setting, server))
+  if (ReadTavrinSetting("WebServer", setting) && ParseServerAddress(setting, 80, server.host, server.port))
     return server;
   server.host = kVendorHost;
   server.port = 80;
   return server;
+}
+
+SMailSettings MailSettings() {
+  SMailSettings settings;
+  std::string value;
+  if (ReadTavrinSetting("MailServer", value)) ParseServerAddress(value, 25, settings.host, settings.port);
+  ParseServerAddress(os::EnvironmentVariable("TAVRIN_MAIL_SERVER"), 25, settings.host, settings.port);
+  if (ReadTavrinSetting("CommentsAddress", value)) settings.commentsAddress = value;
+  if (ReadTavrinSetting("DownloadPage", value)) settings.downloadPage = value;
+  return settings;
 }
 
 bool ConnectionTest() {

@@ -7,17 +7,25 @@
 
 #include "manager/Actions.h"
 #include "manager/ManagerData.h"
+#include "manager/mail/MailForms.h"
 
 struct SWebServer {
   std::string host;
   int port = 80;
 };
 
-// "host" or "host:port" (port 1 to 65535); false for anything else.
-bool ParseWebServer(const std::string& text, SWebServer& server);
+// A server address as a setting or the environment gives it: "host",
+// "host:port" (port 1 to 65535) or "[v6 address]:port"; a host name of
+// letters, digits, '.' and '-' only. "host" alone takes defaultPort. False,
+// leaving host and port alone, for anything else.
+bool ParseServerAddress(const std::string& text, int defaultPort, std::string& host, int& port);
 // TAVRIN_WEB_SERVER when it parses, else the setting "WebServer" of the
 // user's "Software\Corvane\Tavrin" key, else the vendor's host on port 80.
 SWebServer WebServer();
+// The mail forms' server, comments address and download page: the settings
+// "MailServer", "CommentsAddress" and "DownloadPage" of the same key where
+// they are set, TAVRIN_MAIL_SERVER over the server, else the vendor's values.
+SMailSettings MailSettings();
 // True when the vendor's web server accepts a connection.
 bool ConnectionTest();
 

@@ -1,9 +1,5 @@
 #include "manager/mail/MailForms.h"
 
-#include <cstdlib>
-
-#include "os/Environment.h"
-
 namespace {
 
 constexpr size_t kTextBoxCharacters = 255;
@@ -19,41 +15,6 @@ SMailBox Send(const SMailSettings& settings, CMailItem& mail, const os::WaitCall
 }
 
 }  // namespace
-
-bool ParseServerAddress(const std::string& text, std::string& host, int& port) {
-  std::string name = text;
-  std::string number;
-  if (!text.empty() && text[0] == '[') {
-    const size_t close = text.find(']');
-    if (close == std::string::npos) return false;
-    name = text.substr(1, close - 1);
-    if (close + 1 < text.size()) {
-      if (text[close + 1] != ':') return false;
-      number = text.substr(close + 2);
-    }
-  } else if (const size_t colon = text.rfind(':'); colon != std::string::npos) {
-    name = text.substr(0, colon);
-    number = text.substr(colon + 1);
-  }
-  int value = 25;
-  if (!number.empty()) {
-    char* end = nullptr;
-    const long parsed = std::strtol(number.c_str(), &end, 10);
-    if (*end != '\0' || parsed < 1 || parsed > 65535) return false;
-    value = static_cast<int>(parsed);
-  }
-  if (name.empty() || name.find_first_of(" \t\r\n") != std::string::npos) return false;
-  host = name;
-  port = value;
-  return true;
-}
-
-SMailSettings MailSettings() {
-  SMailSettings settings;
-  const std::string server = os::EnvironmentVariable("TAVRIN_MAIL_SERVER");
-  if (!server.empty()) ParseServerAddress(server, settings.host, settings.port);
-  return settings;
-}
 
 std::string MailBodyText(const std::string& typed) {
   std::string body;

@@ -7,18 +7,14 @@
 
 #include "manager/mail/SmtpClient.h"
 
-// Where the mails go. The vendor's values are the defaults; the environment
-// variable TAVRIN_MAIL_SERVER=host:port (a bracketed IPv6 address allowed)
-// replaces the server, which is how tests reach a server of their own.
+// Where the mails go; the vendor's values are the defaults (the manager reads
+// the user's settings over them).
 struct SMailSettings {
   std::string host = "mail.corvane.com";
   int port = 25;
   std::string commentsAddress = "comments@corvane.com";
   std::string downloadPage = "www.corvane.com/tavrin/download.html";
 };
-SMailSettings MailSettings();
-// Reads "host:port", "host" (port 25) or "[v6]:port"; false leaves both alone.
-bool ParseServerAddress(const std::string& text, std::string& host, int& port);
 
 struct SMailBox {
   bool sent = false;    // the fields of the form are to be cleared

@@ -306,7 +306,12 @@ void CTavrinWindow::SendForm(bool comment) {
     if (!comment) m_friendTo->clear();
     (comment ? m_commentText : m_friendText)->clear();
   }
-  QMessageBox::information(this, QString::fromStdString(box.caption), QString::fromStdString(box.text));
+  const QString caption = QString::fromStdString(box.caption);
+  const QString text = QString::fromStdString(box.text);
+  if (box.sent)
+    QMessageBox::information(this, caption, text);
+  else
+    QMessageBox::critical(this, caption, text);
 }
 
 void CTavrinWindow::ShowAbout() {

@@ -17,15 +17,59 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(WebServerSetting, ParsesHostAndPort) {
-  SWebServer server;
-  ASSERT_TRUE(ParseWebServer("127.0.0.1:8080", server));
-  EXPECT_EQ(server.host, "127.0.0.1");
-  EXPECT_EQ(server.port, 8080);
-  ASSERT_TRUE(ParseWebServer("www.corvane.example", server));
-  EXPECT_EQ(server.port, 80);
-  for (const char* bad : {"", ":80", "host:", "host:0", "host:65536", "host:8x", "a/b:80", "a b", "h@x:1"})
-    EXPECT_FALSE(ParseWebServer(bad, server)) << bad;
+TEST(ServerSettings, AddressesAreHostAndPort) {
+  struct SCase {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+  };
+  const SCase cases[] = {
+      {"127.0.0.1:8080", true, "127.0.0.1", 8080},
+      {"www.corvane.example", true, "www.corvane.example", 25},
+      {"[::1]:2526", true, "::1", 2526},
+      {"[::1]", true, "::1", 25},
+      {"", false, "", 0},
+      {":80", false, "", 0},
+      {"host:", false, "", 0},
+      {"host:0", false, "", 0},
+      {"host:65536", false, "", 0},
+      {"host:8x", false, "", 0},
+      {"a/b:80", false, "", 0},
+      {"a b", false, "", 0},
+      {"h@x:1", false, "", 0},
+      {"[::1", false, "", 0},
+      {"[::1]:", false, "", 0},
+      {"[host]:1", false, "", 0},
+  };
+  for (const SCase& c : cases) {
+    std::string host = "unchanged";
+    int port = -1;
+    EXPECT_EQ(ParseServerAddress(c.text, 25, host, port), c.ok) << c.text;
+    EXPECT_EQ(host, c.ok ? c.host : "unchanged") << c.text;
+    EXPECT_EQ(port, c.ok ? c.port : -1) << c.text;
+  }
+}
+
+TEST_F(ManagerFixture, MailSettingsComeFromTheUsersSettingsAndTheEnvironment) {
+  unsetenv("TAVRIN_MAIL_SERVER");
+  const SMailSettings vendor = MailSettings();
+  EXPECT_EQ(vendor.host, "mail.corvane.com");
+  EXPECT_EQ(vendor.port, 25);
+  const char* const key = "Software\\Corvane\\Tavrin";
+  ASSERT_TRUE(os::WriteSetting("Tavrin", os::EHive::CurrentUser, key, "MailServer", "smtp.example.org:587"));
+  ASSERT_TRUE(
+      os::WriteSetting("Tavrin", os::EHive::CurrentUser, key, "CommentsAddress", "notes@example.org"));
+  SMailSettings user = MailSettings();
+  EXPECT_EQ(user.host, "smtp.example.org");
+  EXPECT_EQ(user.port, 587);
+  EXPECT_EQ(user.commentsAddress, "notes@example.org");
+  EXPECT_EQ(user.downloadPage, vendor.downloadPage);
+  setenv("TAVRIN_MAIL_SERVER", "127.0.0.1:2525", 1);
+  user = MailSettings();
+  EXPECT_EQ(user.host, "127.0.0.1");
+  EXPECT_EQ(user.port, 2525);
+  unsetenv("TAVRIN_MAIL_SERVER");
 }
 
 TEST(HttpDriver, ChosenByName) {

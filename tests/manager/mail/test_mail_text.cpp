@@ -94,36 +94,6 @@ TEST(SmtpReplies, TheReaderJoinsPacketsKeepsWhatFollowsAndRefusesEndlessLines) {
   EXPECT_EQ(reader.Add(endless.data(), endless.size(), code), CSmtpReplyReader::EState::Garbage);
 }
 
-TEST(MailSettings, ServerAddressesAreHostAndPort) {
-  struct SCase {
-    const char* text;
-    bool ok;
-    const char* host;
-    int port;
-  };
-  const SCase cases[] = {
-      {"127.0.0.1:2525", true, "127.0.0.1", 2525},
-      {"mail.example.org", true, "mail.example.org", 25},
-      {"[::1]:2526", true, "::1", 2526},
-      {"host:0", false, "", 0},
-      {"host:25x", false, "", 0},
-      {":25", false, "", 0},
-      {"[::1", false, "", 0},
-  };
-  for (const SCase& c : cases) {
-    std::string host = "unchanged";
-    int port = -1;
-    EXPECT_EQ(ParseServerAddress(c.text, host, port), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(host, c.host);
-      EXPECT_EQ(port, c.port);
-    } else {
-      EXPECT_EQ(host, "unchanged");
-      EXPECT_EQ(port, -1);
-    }
-  }
-}
-
 class MailDateTest : public ::testing::Test {
  protected:
   void SetUp() override {
