@@ -49,7 +49,7 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
     if (d < 0.001f) continue;
     const float facing = toLight.Dot(n) / d;
     if (facing <= 0.0f) continue;
-    direct += facing * SeesThroughOpening(p, f) / (1.0f + (d / 120.0f) * (d / 120.0f));
+    direct += facing * SeesThroughOpening(p, f) / (1.0f + (d / 95.0f) * (d / 95.0f));
   }
   direct /= static_cast<float>(sizeof kFirePoints / sizeof kFirePoints[0]);
 
@@ -74,8 +74,21 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
   const float toFire = (p - kFireCentre).Length();
   // Light thrown back from the pool of firelight on the floor in front of the hearth.
   const float toPool = (p - SVector3(kFireCentre.x + 10.0f, -50.0f, kFloor)).Length();
-  const float fill = 0.09f + 0.30f * std::exp(-toFire / 170.0f) + 0.2f * std::exp(-toPool / 150.0f);
+  const float fill = 0.04f + 0.26f * std::exp(-toFire / 110.0f) + 0.2f * std::exp(-toPool / 80.0f);
 
+  // The glow spilling out of the opening: a soft light just in front of the
+  // hearth that warms the floor and the rug, the chimney breast, the mantel
+  // and the walls beside them, falling off smoothly into the room.
+  const SVector3 spill(kFireCentre.x, kHearthFront - 6.0f, kHearthTop + 4.0f);
+  float glow = 0.0f;
+  {
+    const SVector3 toSpill = spill - p;
+    const float d = std::max(toSpill.Length(), 1.0f);
+    const float facing = std::max(0.0f, toSpill.Dot(n) / d);
+    // Seen only from in front of the wall: the fire does not shine through it.
+    const float front = p.y < kBack - 0.01f ? 1.0f : 0.0f;
+    glow = front * (0.2f + 0.8f * facing) / (1.0f + (d / 60.0f) * (d / 60.0f));
+  }
   // The room's corners and the floor's edges.
   float occlusion = 1.0f;
   const float dFloor = p.z - kFloor, dCeiling = kCeiling - p.z;
@@ -86,11 +99,12 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
   if (n.x > -0.5f) occlusion *= Corner(dRight, 0.45f, 14.0f);
   if (n.y > -0.5f && p.y < kBack) occlusion *= Corner(dBack, 0.4f, 12.0f);
 
-  const float directScale = 3.6f * occlusion;
+  const float directScale = 4.4f * occlusion;
   SColour light;
-  light.r = fill * 1.0f * occlusion + direct * directScale * 1.0f + moon * 0.10f;
-  light.g = fill * 0.72f * occlusion + direct * directScale * 0.58f + moon * 0.15f;
-  light.b = fill * 0.55f * occlusion + direct * directScale * 0.30f + moon * 0.28f;
+  const float warm = fill + glow * 0.9f;
+  light.r = warm * 1.0f * occlusion + direct * directScale * 1.0f + moon * 0.10f;
+  light.g = warm * 0.68f * occlusion + direct * directScale * 0.56f + moon * 0.15f;
+  light.b = warm * 0.48f * occlusion + direct * directScale * 0.28f + moon * 0.28f;
   return light;
 }
 

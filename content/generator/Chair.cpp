@@ -80,36 +80,55 @@ SVector3 Rocked(const SVector3& p, float a) {
   return SVector3(p.x, c * y - s * z - kRockerRadius * a, s * y + c * z + kRockerRadius);
 }
 
+// How the fire lights the chair's faces: those turned to it, those across
+// it and those turned away, each with pictures of their own.
+constexpr int kShades = 3;
+constexpr float kShadeLight[kShades] = {1.5f, 0.95f, 0.5f};
+const char* const kWoodNames[kShades] = {"Chair\\wood_lit.jpg", "Chair\\wood.jpg", "Chair\\wood_shade.jpg"};
+const char* const kWoolNames[kShades] = {"Chair\\wool_lit.jpg", "Chair\\wool.jpg", "Chair\\wool_shade.jpg"};
+
+int ShadeOf(const SVector3& centre, const SVector3& normal) {
+  const SVector3 flames(kFireCentre.x, kFireCentre.y, kFireCentre.z + 15.0f);
+  const float facing = normal.Dot((flames - centre).Normalised());
+  return facing > 0.3f ? 0 : facing > -0.25f ? 1 : 2;
+}
+
 void MakeChairPictures(COutput& output) {
-  const SColour light = LightAt(kChairPlace + SVector3(0, 0, 30.0f));
+  const SColour base = LightAt(kChairPlace + SVector3(0, 0, 30.0f));
   CPicture wood(512, 512);
-  for (int j = 0; j < 512; ++j)
-    for (int i = 0; i < 512; ++i) {
-      const float u = static_cast<float>(i) / 512.0f, v = static_cast<float>(j) / 512.0f;
-      // Grain along v (the beams' length), periodic for a repeating texture.
-      const float streak = Fbm2(u * 8.0f, v * 2.0f, 111U, 4, 8, 2);
-      const float rings = 0.5f + 0.5f * std::sin((u * 6.0f + streak * 3.0f) * 6.2831853f);
-      const float k = 0.72f + 0.2f * rings + 0.3f * (streak - 0.5f);
-      wood.At(i, j) = Modulate(Rgb(118, 60, 30), light) * k;
-    }
-  wood.Save(output, "Chair\\wood.jpg");
   CPicture wool(256, 256);
-  for (int j = 0; j < 256; ++j)
-    for (int i = 0; i < 256; ++i) {
-      // A woollen tartan: crossing bands over a fine twill.
-      const float u = static_cast<float>(i) / 256.0f, v = static_cast<float>(j) / 256.0f;
-      auto band = [](float t) {
-        const float f = std::fmod(t * 4.0f, 1.0f);
-        return (f < 0.18f ? 1.0f : 0.0f) + (f > 0.5f && f < 0.56f ? 0.6f : 0.0f);
-      };
-      const float twill = 0.85f + 0.15f * ((((i + j) / 2) % 4) < 2 ? 1.0f : 0.0f);
-      SColour c = Rgb(120, 36, 28);
-      c = Mix(c, Rgb(170, 120, 50), 0.5f * band(u));
-      c = Mix(c, Rgb(40, 30, 26), 0.5f * band(v));
-      c = c * twill * (0.9f + 0.2f * Fbm2(u * 16.0f, v * 16.0f, 112U, 3, 16, 16));
-      wool.At(i, j) = Modulate(c, light);
-    }
-  wool.Save(output, "Chair\\wool.jpg");
+  for (int shade = 0; shade < kShades; ++shade) {
+    // Turned to the fire the light is warmer as well as stronger.
+    const float k = kShadeLight[shade];
+    const SColour light{base.r * k, base.g * k * (shade == 0 ? 0.92f : 1.0f),
+                        base.b * k * (shade == 0 ? 0.8f : 1.0f), 1.0f};
+    for (int j = 0; j < 512; ++j)
+      for (int i = 0; i < 512; ++i) {
+        const float u = static_cast<float>(i) / 512.0f, v = static_cast<float>(j) / 512.0f;
+        // Grain along v (the beams' length), periodic for a repeating texture.
+        const float streak = Fbm2(u * 8.0f, v * 2.0f, 111U, 4, 8, 2);
+        const float rings = 0.5f + 0.5f * std::sin((u * 6.0f + streak * 3.0f) * 6.2831853f);
+        const float g = 0.72f + 0.2f * rings + 0.3f * (streak - 0.5f);
+        wood.At(i, j) = Modulate(Rgb(118, 60, 30), light) * g;
+      }
+    wood.Save(output, kWoodNames[shade]);
+    for (int j = 0; j < 256; ++j)
+      for (int i = 0; i < 256; ++i) {
+        // A woollen tartan: crossing bands over a fine twill.
+        const float u = static_cast<float>(i) / 256.0f, v = static_cast<float>(j) / 256.0f;
+        auto band = [](float t) {
+          const float f = std::fmod(t * 4.0f, 1.0f);
+          return (f < 0.18f ? 1.0f : 0.0f) + (f > 0.5f && f < 0.56f ? 0.6f : 0.0f);
+        };
+        const float twill = 0.85f + 0.15f * ((((i + j) / 2) % 4) < 2 ? 1.0f : 0.0f);
+        SColour c = Rgb(120, 36, 28);
+        c = Mix(c, Rgb(170, 120, 50), 0.5f * band(u));
+        c = Mix(c, Rgb(40, 30, 26), 0.5f * band(v));
+        c = c * twill * (0.9f + 0.2f * Fbm2(u * 16.0f, v * 16.0f, 112U, 3, 16, 16));
+        wool.At(i, j) = Modulate(c, light);
+      }
+    wool.Save(output, kWoolNames[shade]);
+  }
 }
 
 struct STriangle {
@@ -132,9 +151,12 @@ SVector3 OnFloor(const SVector3& p, const SVector3& light) {
 void MakeChair(COutput& output) {
   MakeChairPictures(output);
   CMesh mesh;
-  const int wood = mesh.AddMaterial(StillSurface("Chair\\wood.jpg", true));
-  const int cushion = mesh.AddMaterial(StillSurface("Chair\\wool.jpg", true));
-  BuildChair(mesh, wood, cushion);
+  int wood[kShades], wool[kShades];
+  for (int shade = 0; shade < kShades; ++shade) {
+    wood[shade] = mesh.AddMaterial(StillSurface(kWoodNames[shade], true));
+    wool[shade] = mesh.AddMaterial(StillSurface(kWoolNames[shade], true));
+  }
+  BuildChair(mesh, wood[1], wool[1]);
   const std::vector<SVector3> local = mesh.Positions();
   const float angles[kFrames] = {0.0f, kRockAngle, 0.0f, -kRockAngle};
   std::vector<std::vector<SVector3>> frames;
@@ -146,6 +168,9 @@ void MakeChair(COutput& output) {
     else
       frames.push_back(frame);
   }
+  // Each face takes the pictures of its light as it stands in the room.
+  mesh.Regroup(wood[1], [&](const SVector3& c, const SVector3& n) { return wood[ShadeOf(c, n)]; });
+  mesh.Regroup(wool[1], [&](const SVector3& c, const SVector3& n) { return wool[ShadeOf(c, n)]; });
   mesh.Write(output, "chair.mlf", frames, 0.3f);
 }
 

@@ -20,20 +20,21 @@ using namespace layout;
 
 namespace {
 
-// The colour of a flame's heat. The flames are blended by their own colour
-// (each channel keeps 1 - its value of what lies behind), so a dim red edge
-// over another flame's yellow would take its red away and leave green: the
-// ramp stays black for the faint heat, and its dim orange keeps half as
-// much green as red.
+// The colour of a flame's heat. The engine blends the flames by their own
+// colour (each channel keeps 1 - its value of what lies behind), so a red
+// edge over another flame's yellow takes more of its red than of its green:
+// the ramp stays black for the faint heat, keeps green at about half of red
+// at the edges and holds the core at a warm yellow, never white, so that
+// overlapping tongues stay orange rather than turning green.
 SColour FlameColour(float t) {
   struct SStop {
     float at;
     SColour colour;
   };
-  static const SStop kRamp[] = {{0.0f, {0.0f, 0.0f, 0.0f, 1}},    {0.22f, {0.0f, 0.0f, 0.0f, 1}},
-                                {0.4f, {0.55f, 0.27f, 0.05f, 1}}, {0.55f, {0.95f, 0.5f, 0.1f, 1}},
-                                {0.72f, {1.0f, 0.66f, 0.2f, 1}},  {0.87f, {1.0f, 0.8f, 0.36f, 1}},
-                                {1.0f, {1.0f, 0.9f, 0.52f, 1}}};
+  static const SStop kRamp[] = {{0.0f, {0.0f, 0.0f, 0.0f, 1}},    {0.2f, {0.0f, 0.0f, 0.0f, 1}},
+                                {0.34f, {0.5f, 0.22f, 0.03f, 1}}, {0.5f, {0.92f, 0.45f, 0.06f, 1}},
+                                {0.66f, {1.0f, 0.62f, 0.15f, 1}}, {0.82f, {1.0f, 0.76f, 0.28f, 1}},
+                                {1.0f, {1.0f, 0.86f, 0.44f, 1}}};
   t = Clamp01(t);
   for (size_t i = 1; i < sizeof kRamp / sizeof kRamp[0]; ++i)
     if (t <= kRamp[i].at)
@@ -48,11 +49,12 @@ void FlameFrame(CPicture& picture, float phase, uint32_t seed, int tongues, floa
   const int w = picture.Width(), h = picture.Height();
   const int period = 4;  // lattice cells of the rising noise in the picture's height
   const float rise = phase * static_cast<float>(period);
+  std::vector<float> heat(static_cast<size_t>(w * h));
   // Each tongue stretches and shrinks on its own, whole cycles per loop.
   float reach[8];
   for (int k = 0; k < tongues && k < 8; ++k) {
     const float a = 6.2831853f * (phase * static_cast<float>(1 + k % 2) + 0.37f * static_cast<float>(k));
-    reach[k] = height * (0.78f + 0.14f * std::sin(a) + 0.08f * std::sin(2.0f * a + 1.3f));
+    reach[k] = height * (0.86f + 0.12f * std::sin(a) + 0.07f * std::sin(2.0f * a + 1.3f));
   }
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
@@ -61,23 +63,40 @@ void FlameFrame(CPicture& picture, float phase, uint32_t seed, int tongues, floa
       // Sideways licking grows with height; the turbulence rises faster than
       // the sway, so tongues break up and pieces rise away from them.
       const float sway =
-          (Fbm3(x * 2.5f, y * 1.5f - rise * 0.5f, 0.0f, seed, 3, 3, period / 2) - 0.5f) * 0.55f * y;
+          (Fbm3(x * 2.5f, y * 1.5f - rise * 0.5f, 0.0f, seed, 3, 3, period / 2) - 0.5f) * 0.75f * y;
       const float turbulence = Fbm3(x * 7.0f, y * 5.0f - rise * 2.0f, 0.0f, seed + 17U, 4, 7, period);
       float f = 0.0f;
       for (int k = 0; k < tongues && k < 8; ++k) {
         const float centre = (static_cast<float>(k) + 0.5f) / static_cast<float>(tongues);
         const float local = (x + sway - centre) * static_cast<float>(tongues);
         const float up = y / reach[k];
-        const float width = 0.46f * std::pow(std::max(0.0f, 1.0f - up * 0.85f), 0.9f) + 0.02f;
+        const float width = 0.56f * std::pow(std::max(0.0f, 1.0f - up * 0.8f), 0.8f) + 0.03f;
         const float core = std::exp(-(local * local) / (width * width) * 1.8f);
         const float body =
-            core * (1.05f - 1.1f * up) + (turbulence - 0.5f) * 2.0f * std::min(1.0f, y * 2.5f) * core;
+            core * (1.15f - 1.05f * up) + (turbulence - 0.5f) * 2.6f * std::min(1.0f, y * 2.5f) * core;
         f = std::max(f, body);
       }
       f *= SmoothStep(0.0f, 0.06f, y) * (1.0f - SmoothStep(0.9f, 0.99f, y));
       f *= SmoothStep(0.0f, 0.05f, x) * (1.0f - SmoothStep(0.95f, 1.0f, x));
-      picture.At(i, j) = FlameColour(f * 1.05f);
+      heat[static_cast<size_t>(j * w + i)] = f * 1.05f;
     }
+  // Softened before it is coloured, so that every edge passes through the
+  // ramp's reds: a hot yellow texel next to a black one would filter (and
+  // lose its colour detail in the JPEG) into a dull olive.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> next(heat.size());
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        float sum = 0.0f;
+        for (int dj = -1; dj <= 1; ++dj)
+          for (int di = -1; di <= 1; ++di)
+            sum += heat[static_cast<size_t>(std::clamp(j + dj, 0, h - 1) * w + std::clamp(i + di, 0, w - 1))];
+        next[static_cast<size_t>(j * w + i)] = sum / 9.0f;
+      }
+    heat.swap(next);
+  }
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) picture.At(i, j) = FlameColour(heat[static_cast<size_t>(j * w + i)]);
 }
 
 void MakeFlameSequences(COutput& output) {
@@ -93,7 +112,7 @@ void MakeFlameSequences(COutput& output) {
   {
     CPicture frame(128, 256);
     for (int k = 0; k < 59; ++k) {
-      FlameFrame(frame, static_cast<float>(k) / 59.0f, 301U, 3, 0.95f);
+      FlameFrame(frame, static_cast<float>(k) / 59.0f, 301U, 3, 0.97f);
       char name[64];
       std::snprintf(name, sizeof name, "Fire\\flameB%02d.jpg", k);
       frame.Save(output, name);
@@ -111,9 +130,9 @@ void MakeFirePictures(COutput& output) {
       const float glow = Fbm2(u * 5.0f, v * 3.0f, 212U, 4);
       const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
       const float middle = Clamp01(1.0f - (dx * dx + dy * dy) * 0.8f);
-      const float hot = SmoothStep(0.4f, 0.65f, cells) * (0.5f + 0.9f * glow) * (0.45f + middle);
+      const float hot = SmoothStep(0.34f, 0.6f, cells) * (0.6f + 0.9f * glow) * (0.6f + middle);
       SColour ash = Rgb(46, 40, 36) * (0.6f + 0.6f * ValueNoise2(u * 90.0f, v * 45.0f, 213U));
-      embers.At(i, j) = Mix(ash, FlameColour(0.45f + 0.5f * hot), Clamp01(hot * 1.4f));
+      embers.At(i, j) = Mix(ash, FlameColour(0.4f + 0.55f * hot), Clamp01(hot * 1.6f));
     }
   embers.Save(output, "Fire\\embers.jpg");
   // Logs: charred bark in plates; u around the log, v along it. Cracks glow,
@@ -242,14 +261,15 @@ void MakeFire(COutput& output) {
     bool big, mirrored;
   };
   const SFlame flames[] = {
-      {c.x - 8, c.y + 7, kHearthTop + 3, 24, 40, true, false},
-      {c.x + 9, c.y + 8, kHearthTop + 3, 26, 46, true, true},
-      {c.x + 1, c.y + 2, kHearthTop + 4, 22, 36, true, false},
-      {c.x + 16, c.y + 3, kHearthTop + 3, 18, 30, true, true},
-      {c.x - 10, c.y - 3, kHearthTop + 4, 12, 19, false, false},
-      {c.x + 5, c.y - 5, kHearthTop + 4, 13, 21, false, true},
-      {c.x + 13, c.y - 3, kHearthTop + 3, 11, 17, false, false},
-      {c.x - 2, c.y - 6, kHearthTop + 3, 10, 15, false, true},
+      {c.x - 10, c.y + 8, kHearthTop + 2, 30, 52, true, false},
+      {c.x + 10, c.y + 9, kHearthTop + 2, 32, 58, true, true},
+      {c.x + 1, c.y + 3, kHearthTop + 3, 30, 50, true, false},
+      {c.x + 19, c.y + 4, kHearthTop + 2, 22, 40, true, true},
+      {c.x - 17, c.y + 3, kHearthTop + 2, 18, 34, true, true},
+      {c.x - 10, c.y - 3, kHearthTop + 3, 16, 26, false, false},
+      {c.x + 5, c.y - 5, kHearthTop + 3, 17, 28, false, true},
+      {c.x + 14, c.y - 3, kHearthTop + 3, 15, 24, false, false},
+      {c.x - 2, c.y - 7, kHearthTop + 2, 14, 20, false, true},
   };
   for (const SFlame& f : flames) {
     const int material = mesh.AddMaterial(f.big ? FlameSurface("Fire\\flameB00.jpg", 59, 60)
@@ -266,7 +286,7 @@ void MakeParticlePictures(COutput& output) {
       const float x = (static_cast<float>(i) + 0.5f) / 16.0f - 1.0f,
                   y = (static_cast<float>(j) + 0.5f) / 16.0f - 1.0f;
       const float r2 = x * x + y * y;
-      const float v = std::exp(-r2 * 9.0f) + 0.25f * std::exp(-r2 * 2.5f);
+      const float v = std::min(1.0f, 1.4f * std::exp(-r2 * 7.0f) + 0.3f * std::exp(-r2 * 2.5f));
       spark.At(i, j) = SColour{v, v * 0.9f, v * 0.7f, Clamp01(v)} * (r2 < 1.0f ? 1.0f : 0.0f);
     }
   spark.Save(output, "Fire\\spark.tga");

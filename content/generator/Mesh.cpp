@@ -141,6 +141,19 @@ size_t CMesh::FaceCount() const {
   return n;
 }
 
+void CMesh::Regroup(int from,
+                    const std::function<int(const SVector3& centre, const SVector3& normal)>& pick) {
+  std::vector<SModelFace> faces;
+  faces.swap(m_materials[static_cast<size_t>(from)].faces);
+  for (const SModelFace& f : faces) {
+    const SVector3 &a = m_positions[f.vertex[0]], &b = m_positions[f.vertex[1]],
+                   &c = m_positions[f.vertex[2]];
+    const SVector3 normal = (b - a).Cross(c - a).Normalised();
+    const int to = pick((a + b + c) * (1.0f / 3.0f), normal);
+    m_materials[static_cast<size_t>(to)].faces.push_back(f);
+  }
+}
+
 void CMesh::SortFacesFrom(const SVector3& eye) {
   for (SFaceList& m : m_materials) {
     auto distance = [&](const SModelFace& f) {

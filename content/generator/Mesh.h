@@ -3,6 +3,7 @@
 // material, each material with its surface; written as an OVMLF model and the
 // OVSRF surface file beside it. Animated models add whole frames of
 // positions made from the first.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class CMesh {
   // A square beam from a to b, width across `side`, depth across the third axis.
   void AddBeam(int material, const SVector3& a, const SVector3& b, const SVector3& side, float width,
                float depth, float texScale);
+
+  // Moves each face of material `from` to the material `pick` returns for
+  // the face's centre and front normal (counter-clockwise).
+  void Regroup(int from, const std::function<int(const SVector3& centre, const SVector3& normal)>& pick);
 
   std::vector<SVector3>& Positions() { return m_positions; }
   size_t FaceCount() const;
