@@ -74,12 +74,12 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
   const float toFire = (p - kFireCentre).Length();
   // Light thrown back from the pool of firelight on the floor in front of the hearth.
   const float toPool = (p - SVector3(kFireCentre.x + 10.0f, -50.0f, kFloor)).Length();
-  const float fill = 0.04f + 0.26f * std::exp(-toFire / 110.0f) + 0.2f * std::exp(-toPool / 80.0f);
+  const float fill = 0.035f + 0.22f * std::exp(-toFire / 110.0f) + 0.2f * std::exp(-toPool / 80.0f);
 
   // The glow spilling out of the opening: a soft light just in front of the
   // hearth that warms the floor and the rug, the chimney breast, the mantel
   // and the walls beside them, falling off smoothly into the room.
-  const SVector3 spill(kFireCentre.x, kHearthFront - 6.0f, kHearthTop + 4.0f);
+  const SVector3 spill(kFireCentre.x, kHearthFront - 6.0f, kHearthTop + 8.0f);
   float glow = 0.0f;
   {
     const SVector3 toSpill = spill - p;
@@ -101,10 +101,19 @@ SColour BakedLight(const SVector3& p, const SVector3& n) {
 
   const float directScale = 4.4f * occlusion;
   SColour light;
-  const float warm = fill + glow * 0.9f;
+  const float warm = fill + glow * 1.5f;
   light.r = warm * 1.0f * occlusion + direct * directScale * 1.0f + moon * 0.10f;
   light.g = warm * 0.68f * occlusion + direct * directScale * 0.56f + moon * 0.15f;
   light.b = warm * 0.48f * occlusion + direct * directScale * 0.28f + moon * 0.28f;
+  // Right by the flames the light would wash the picture out to a pale
+  // yellow: it is held at a bright warm level, keeping its hue.
+  const float brightest = 1.8f;
+  if (light.r > brightest) {
+    const float k = brightest / light.r;
+    light.r *= k;
+    light.g *= k;
+    light.b *= k;
+  }
   return light;
 }
 
