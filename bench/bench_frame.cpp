@@ -25,24 +25,12 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
-#include "engine/console/ConfigManager.h"
+#include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
-#include "engine/core/MemoryManager.h"
-#include "engine/core/MessageManager.h"
-#include "engine/core/Timer.h"
-#include "engine/render/Camera.h"
-#include "engine/render/OpenGLSubsystem.h"
-#include "engine/resources/FileManager.h"
 #include "engine/resources/PackWriter.h"
-#include "engine/resources/ShaderManager.h"
-#include "engine/resources/SpriteGroup.h"
 #include "engine/resources/SurfaceWriter.h"
-#include "engine/scene/ModelManager.h"
 #include "engine/scene/ModelWriter.h"
-#include "engine/scene/Octree.h"
-#include "engine/scene/ParticleSystemManager.h"
 #include "engine/scene/ParticleWriter.h"
-#include "engine/scene/SceneRenderer.h"
 #include "os/Environment.h"
 #include "os/Window.h"
 
@@ -183,7 +171,6 @@ class CStopwatch {
 
 int Run(int frames) {
   t_frameThread = true;
-  t_frameThread = true;
   if (os::EnvironmentVariable("DISPLAY").empty()) os::SelectVideoDriver("offscreen");
   std::error_code ec;
   const fs::path theme =
@@ -207,34 +194,18 @@ int Run(int frames) {
   windows.SetSwapInterval(0);
 
   CFixedSize size;
-  CMessageManager messages;
-  CMemoryManager memory;
-  CFileManager files;
-  CTimer timer;
-  CConfigManager config;
-  COpenGLSubsystem gl;
-  CShaderManager shaders;
-  COctreeBuilder octrees;
-  CCameraManager cameras;
-  CModelManager models;
-  CSpriteGroupManager spriteGroups;
-  CParticleSystemManager particles;
-  CSceneRenderer renderer;
+  CEngine engine;
+  CConfigManager& config = *engine.GetConfig();
+  CTimer& timer = *engine.GetTimer();
+  CShaderManager& shaders = *engine.GetShaders();
+  CCameraManager& cameras = *engine.GetCameras();
+  CModelManager& models = *engine.GetModels();
+  CSpriteGroupManager& spriteGroups = *engine.GetSpriteGroups();
+  CParticleSystemManager& particles = *engine.GetParticleSystems();
+  CSceneRenderer& renderer = *engine.GetRenderer();
   int code = 0;
   try {
-    messages.Initialise(theme.c_str(), "bench");
-    memory.Initialise(&messages);
-    files.Initialise(&messages, &memory, theme.c_str());
-    timer.Initialise();
-    config.Initialise(&messages, &memory, &files, theme.c_str(), "bench");
-    gl.Initialise(&messages, &memory, &config);
-    shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl);
-    octrees.Initialise(&messages, &memory);
-    cameras.Initialise(&messages, &memory, &size);
-    models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &octrees);
-    spriteGroups.Initialise(&messages, &memory, &cameras, &shaders);
-    particles.Initialise(&messages, &memory, &files, &timer, &shaders, &spriteGroups);
-    renderer.Initialise(&messages, &memory, &config, &cameras, &gl, &models, &spriteGroups);
+    engine.Initialise(SEngineParams::SceneOnSurface("bench", theme.c_str(), &size));
 
     // The parts side by side and behind each other in front of the camera;
     // the last one transparent and unlit, like the hearth's fire.
@@ -336,18 +307,7 @@ int Run(int frames) {
     std::fprintf(stderr, "bench_frame: %s\n", fatal.message);
     code = 1;
   }
-  renderer.Shutdown();
-  particles.Shutdown();
-  spriteGroups.Shutdown();
-  models.Shutdown();
-  cameras.Shutdown();
-  octrees.Shutdown();
-  shaders.Shutdown();
-  gl.Release();
-  config.Release();
-  files.Shutdown();
-  memory.Release();
-  messages.Shutdown();
+  engine.Shutdown();
   windows.MakeCurrent(nullptr, nullptr);
   windows.DeleteContext(context);
   windows.DestroyWindow(window);

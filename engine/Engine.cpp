@@ -37,14 +37,22 @@ void CEngine::Initialise(const SEngineParams& params) {
   LoadConfig();
   m_configLoaded = true;
 
-  // 7. The window, which initialises gl once its rendering context is current.
-  // The input manager is handed over here only as the place where the window
-  // records key messages; it is started in the next step.
-  m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_input, &m_gl, m_params.parentWindow,
-                        GetVersionString(), m_params.cursorVisible, m_params.showInTaskbar);
+  // 7. The window, which initialises gl once its rendering context is current,
+  // or gl alone on the caller's surface. The input manager is handed over here
+  // only as the place where the window records key messages; it is started in
+  // the next step.
+  CResolutionSource* surface = m_params.surface;
+  if (surface) {
+    m_gl.Initialise(&m_messages, &m_memory, &m_config);
+  } else {
+    m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_input, &m_gl, m_params.parentWindow,
+                          m_params.title ? m_params.title : GetVersionString(), m_params.cursorVisible,
+                          m_params.showInTaskbar);
+    surface = &m_window;
+  }
 
   // 8. Input: the keyboard and the mouse.
-  m_input.Initialise(&m_messages, &m_timer, &m_config);
+  if (!m_params.sceneOnly) m_input.Initialise(&m_messages, &m_timer, &m_config);
   // 9. Shaders: textures and surface shaders.
   m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer,
                        &m_config.GetSettings().r_texture_anisotropy, &m_gl);
@@ -52,7 +60,7 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_octreeBuilder.Initialise(&m_messages, &m_memory);
 
   // 11. Cameras.
-  m_cameras.Initialise(&m_messages, &m_memory, &m_window);
+  m_cameras.Initialise(&m_messages, &m_memory, surface);
 
   // 12. Models.
   m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octreeBuilder);
@@ -62,10 +70,12 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_particleSystems.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
   // 15. Renderer.
   m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
-  // 16. Capture.
-  m_capture.Initialise(&m_messages, &m_memory, &m_files, &m_config, &m_window, &m_shaders);
-  // 17. Music.
-  m_music.Initialise(&m_messages, &m_memory, &m_files);
+  if (!m_params.sceneOnly) {
+    // 16. Capture.
+    m_capture.Initialise(&m_messages, &m_memory, &m_files, &m_config, surface, &m_shaders);
+    // 17. Music.
+    m_music.Initialise(&m_messages, &m_memory, &m_files);
+  }
 
   // 18. The C library's random numbers.
   std::srand(os::TickCount());
@@ -230,7 +240,10 @@ void CEngine::SaveConfigOnce() {
   // once, even when a fatal error brings the entry point here a second time.
   if (!m_configLoaded) return;
   m_configLoaded = false;
-  if (m_params.forceWindowed) m_config.GetSettings().v_fullscreen = m_savedFullscreen;
+  if (m_params.noSave) return;
+  SEngineSettings& settings = m_config.GetSettings();
+  if (m_params.forceWindowed) settings.v_fullscreen = m_savedFullscreen;
+  if (m_params.forceNoVsync) settings.v_vsync = m_savedVsync;
   m_config.SaveFile();
 }
 
@@ -257,6 +270,8 @@ void CEngine::Shutdown() {
   m_shaders.Shutdown();
   m_input.Shutdown();
   m_window.DestroyWindow();
+  // gl on the caller's surface; the window gave back its own.
+  m_gl.Release();
   m_files.Shutdown();
   m_memory.Release();
   m_messages.Shutdown();
@@ -266,7 +281,9 @@ void CEngine::LoadConfig() {
   m_config.LoadFile();
   SEngineSettings& settings = m_config.GetSettings();
   m_savedFullscreen = settings.v_fullscreen;
+  m_savedVsync = settings.v_vsync;
   if (m_params.forceWindowed) settings.v_fullscreen = false;
+  if (m_params.forceNoVsync) settings.v_vsync = false;
 }
 
 bool CEngine::IsExitRequested() const {

@@ -77,7 +77,7 @@ class CEngine {
   void EndAfterLostDisplay();
 
   // Reads the configuration file again (for variables registered after the
-  // start), keeping a run that was forced into a window windowed.
+  // start), keeping the settings forced for the run (a window, no vsync).
   void LoadConfig();
 
   // The console command "exit" is pending.
@@ -89,7 +89,11 @@ class CEngine {
   const char* GetVersionString() const;
 
   const SEngineParams& GetParams() const { return m_params; }
+  CMemoryManager* GetMemory() { return &m_memory; }
+  CFileManager* GetFiles() { return &m_files; }
   CTimer* GetTimer() { return &m_timer; }
+  COpenGLSubsystem* GetGL() { return &m_gl; }
+  COctreeBuilder* GetOctreeBuilder() { return &m_octreeBuilder; }
   CConfigManager* GetConfig() { return &m_config; }
   CShaderManager* GetShaders() { return &m_shaders; }
   CCameraManager* GetCameras() { return &m_cameras; }
@@ -151,6 +155,7 @@ class CEngine {
   // The configuration was read whole, so saving it loses nothing.
   bool m_configLoaded = false;
   // v_fullscreen as read from the configuration, put back before saving when
-  // the run was forced into a window.
+  // the run was forced into a window; v_vsync likewise.
   bool m_savedFullscreen = false;
+  bool m_savedVsync = false;
 };

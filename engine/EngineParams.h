@@ -5,6 +5,8 @@
 
 #include "os/Display.h"
 
+class CResolutionSource;
+
 struct SEngineParams {
   // Product name: log file name and log title, configuration file name,
   // window title. None starts the engine as "Ovrana Engine" 0.41.
@@ -23,4 +25,32 @@ struct SEngineParams {
   os::WindowHandle parentWindow = nullptr;
   // Never full screen, whatever v_fullscreen says; the saved value is kept.
   bool forceWindowed = false;
+  // Vertical sync off for the run, whatever v_vsync says; the saved value is kept.
+  bool forceNoVsync = false;
+  // The configuration file is read but never written back.
+  bool noSave = false;
+  // Title of the engine window; none = the version string.
+  const char* title = nullptr;
+  // Only the managers that draw a scene, from the messages to the renderer:
+  // no input devices, no screen capture, no soundtrack.
+  bool sceneOnly = false;
+  // A surface whose OpenGL context the caller has made current (a test's
+  // context, a benchmark's own window): the engine makes no window, starts gl
+  // on that context, and its cameras and capture take the surface's size.
+  // The caller swaps the buffers; Frame and WaitForFrame need the engine's
+  // own window.
+  CResolutionSource* surface = nullptr;
+
+  // The scene's managers drawing on the caller's surface, the log, the
+  // configuration and the packs in one folder, nothing saved: the engine of a
+  // drawing test or a benchmark.
+  static SEngineParams SceneOnSurface(const char* name, const char* folder, CResolutionSource* surface) {
+    SEngineParams params;
+    params.name = name;
+    params.logFolder = params.configFolder = params.packFolder = folder;
+    params.noSave = true;
+    params.sceneOnly = true;
+    params.surface = surface;
+    return params;
+  }
 };

@@ -188,24 +188,48 @@ TEST_F(EngineTest, ResetConfigIsCarriedOutOnceAtTheFrameEnd) {
   engine_.Shutdown();
 }
 
-TEST_F(EngineTest, ForcedWindowKeepsTheSavedFullScreenChoice) {
+TEST_F(EngineTest, SettingsForcedForTheRunKeepTheSavedChoices) {
   struct Case {
     bool forceWindowed;
+    bool forceNoVsync;
+    bool noSave;
+    const char* title;
     os::EWindowShape shape;
+    const char* swapInterval;
+    const char* shownTitle;
   };
-  const Case cases[] = {{false, os::EWindowShape::Fullscreen}, {true, os::EWindowShape::Windowed}};
+  const Case cases[] = {
+      {false, false, false, nullptr, os::EWindowShape::Fullscreen, "SetSwapInterval 1", "Emberlyn 1.00"},
+      {true, false, false, nullptr, os::EWindowShape::Windowed, "SetSwapInterval 1", "Emberlyn 1.00"},
+      {false, true, false, nullptr, os::EWindowShape::Fullscreen, "SetSwapInterval 0", "Emberlyn 1.00"},
+      {true, true, true, "viewer", os::EWindowShape::Windowed, "SetSwapInterval 0", "viewer"},
+  };
+  const std::string saved = "v_fullscreen 1\nv_vsync 1\nv_resolutin 1024x768\n";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.forceWindowed);
-    WriteWholeFile(dir_ / "Emberlyn.ini", "v_fullscreen 1\nv_resolutin 1024x768\n");
+    SCOPED_TRACE(testing::Message() << c.forceWindowed << c.forceNoVsync << c.noSave);
+    WriteWholeFile(dir_ / "Emberlyn.ini", saved);
+    video_.calls.clear();
     CEngine engine;
     engine.GetWindow()->SetOpenGLDriver(&gl_);
     SEngineParams params = Params();
     params.forceWindowed = c.forceWindowed;
+    params.forceNoVsync = c.forceNoVsync;
+    params.noSave = c.noSave;
+    params.title = c.title;
     engine.Initialise(params);
     EXPECT_EQ(video_.lastDesc.shape, c.shape);
+    EXPECT_TRUE(video_.Called(c.swapInterval));
+    EXPECT_EQ(video_.lastTitle, c.shownTitle);
+    // A change during the run reaches the file only when saving is on.
+    engine.GetConfig()->GetSettings().v_bpp = 16;
     engine.Shutdown();
-    EXPECT_NE(Ini().find("v_fullscreen 1\n"), std::string::npos);
-    EXPECT_NE(Ini().find("v_resolutin 1024x768\n"), std::string::npos);
+    const std::string ini = Ini();
+    if (c.noSave) {
+      EXPECT_EQ(ini, saved);
+      continue;
+    }
+    for (const char* line : {"v_fullscreen 1\n", "v_vsync 1\n", "v_resolutin 1024x768\n", "v_bpp 16\n"})
+      EXPECT_NE(ini.find(line), std::string::npos) << line;
   }
 }
 

@@ -20,23 +20,9 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/console/ConfigManager.h"
+#include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
-#include "engine/core/MemoryManager.h"
-#include "engine/core/MessageManager.h"
-#include "engine/core/Timer.h"
-#include "engine/platform/KeyEvent.h"
-#include "engine/platform/OpenGLWindow.h"
-#include "engine/render/Camera.h"
-#include "engine/render/OpenGLSubsystem.h"
-#include "engine/resources/FileManager.h"
 #include "engine/resources/Image.h"
-#include "engine/resources/ShaderManager.h"
-#include "engine/resources/SpriteGroup.h"
-#include "engine/scene/ModelManager.h"
-#include "engine/scene/Octree.h"
-#include "engine/scene/ParticleSystemManager.h"
-#include "engine/scene/SceneRenderer.h"
 #include "os/Paths.h"
 #include "os/TemporaryFolder.h"
 #include "os/Window.h"
@@ -181,7 +167,7 @@ struct SBounds {
   }
 };
 
-// The engine's managers in the engine's start-up order, for one window.
+// The engine in a window of its own, showing what is loaded into it.
 class CViewer {
  public:
   CViewer() = default;
@@ -190,47 +176,29 @@ class CViewer {
   ~CViewer() { Shutdown(); }
 
   // The log and the configuration file go to a folder of their own in the
-  // temporary folder; the theme folder's own files are left alone.
+  // temporary folder, and the configuration is never saved; the theme
+  // folder's own files are left alone.
   void Start(const std::string& themeFolder, const std::string& workFolder) {
-    m_workFolder = workFolder;
     os::OverrideProgramFolder(themeFolder);
     m_started = true;
-    m_messages.Initialise(workFolder.c_str(), "ovtool");
-    m_memory.Initialise(&m_messages);
+    SEngineParams params;
+    params.name = "ovtool";
+    params.logFolder = params.configFolder = workFolder.c_str();
     // The packs beside the "program", that is in the theme folder.
-    m_files.Initialise(&m_messages, &m_memory, nullptr);
-    m_timer.Initialise();
-    m_config.Initialise(&m_messages, &m_memory, &m_files, workFolder.c_str(), "ovtool");
-    SEngineSettings& settings = m_config.GetSettings();
-    settings.v_fullscreen = false;
-    settings.v_vsync = false;
-    m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_keyEvents, &m_gl, nullptr,
-                          "ovtool view", true, true);
-    m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer,
-                         &m_config.GetSettings().r_texture_anisotropy, &m_gl);
-    m_octrees.Initialise(&m_messages, &m_memory);
-    m_cameras.Initialise(&m_messages, &m_memory, &m_window);
-    m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octrees);
-    m_spriteGroups.Initialise(&m_messages, &m_memory, &m_cameras, &m_shaders);
-    m_particles.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
-    m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
+    params.packFolder = nullptr;
+    params.title = "ovtool view";
+    params.showInTaskbar = true;
+    params.forceWindowed = true;
+    params.forceNoVsync = true;
+    params.noSave = true;
+    params.sceneOnly = true;
+    m_engine.Initialise(params);
   }
 
   void Shutdown() {
     if (!m_started) return;
     m_started = false;
-    m_renderer.Shutdown();
-    m_particles.Shutdown();
-    m_spriteGroups.Shutdown();
-    m_models.Shutdown();
-    m_cameras.Shutdown();
-    m_octrees.Shutdown();
-    m_shaders.Shutdown();
-    m_window.DestroyWindow();
-    m_config.Release();
-    m_files.Shutdown();
-    m_memory.Release();
-    m_messages.Shutdown();
+    m_engine.Shutdown();
     os::OverrideProgramFolder("");
   }
 
@@ -348,22 +316,20 @@ class CViewer {
   }
 
   bool m_started = false;
-  std::string m_workFolder;
-  CMessageManager m_messages;
-  CMemoryManager m_memory;
-  CFileManager m_files;
-  COpenGLWindow m_window;
-  COpenGLSubsystem m_gl;
-  CConfigManager m_config;
-  CTimer m_timer;
-  CKeyEventRecorder m_keyEvents;
-  CShaderManager m_shaders;
-  COctreeBuilder m_octrees;
-  CCameraManager m_cameras;
-  CModelManager m_models;
-  CSpriteGroupManager m_spriteGroups;
-  CParticleSystemManager m_particles;
-  CSceneRenderer m_renderer;
+  CEngine m_engine;
+  CMessageManager& m_messages = *m_engine.GetMessages();
+  CMemoryManager& m_memory = *m_engine.GetMemory();
+  CFileManager& m_files = *m_engine.GetFiles();
+  CTimer& m_timer = *m_engine.GetTimer();
+  CConfigManager& m_config = *m_engine.GetConfig();
+  COpenGLWindow& m_window = *m_engine.GetWindow();
+  CShaderManager& m_shaders = *m_engine.GetShaders();
+  COctreeBuilder& m_octrees = *m_engine.GetOctreeBuilder();
+  CCameraManager& m_cameras = *m_engine.GetCameras();
+  CModelManager& m_models = *m_engine.GetModels();
+  CSpriteGroupManager& m_spriteGroups = *m_engine.GetSpriteGroups();
+  CParticleSystemManager& m_particles = *m_engine.GetParticleSystems();
+  CSceneRenderer& m_renderer = *m_engine.GetRenderer();
 };
 
 int RunView(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the render-pass tests share: a real OpenGL context (Mesa under an X
 // display; the test is skipped without one), the engine's managers from the
-// message manager to the scene renderer started in the engine's order, a
+// message manager to the scene renderer started by the engine itself, a
 // theme pack in a temporary folder holding a white texture and two square
 // models (one plain, one whose surface blends), the camera five units in front
 // of the origin looking along +Y with +Z up, and one engine frame's update and
@@ -12,22 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/console/ConfigManager.h"
-#include "engine/core/MemoryManager.h"
-#include "engine/core/MessageManager.h"
-#include "engine/core/Timer.h"
-#include "engine/render/Camera.h"
-#include "engine/render/OpenGLSubsystem.h"
-#include "engine/resources/FileManager.h"
+#include "engine/Engine.h"
 #include "engine/resources/PackWriter.h"
-#include "engine/resources/ShaderManager.h"
-#include "engine/resources/SpriteGroup.h"
 #include "engine/resources/SurfaceWriter.h"
-#include "engine/scene/ModelManager.h"
 #include "engine/scene/ModelWriter.h"
-#include "engine/scene/Octree.h"
-#include "engine/scene/ParticleSystemManager.h"
-#include "engine/scene/SceneRenderer.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
@@ -131,19 +119,8 @@ class RendererFixture : public ::testing::Test {
     const std::string why = context.Open();
     if (!why.empty()) GTEST_SKIP() << why;
     WritePack();
-    messages.Initialise(dir.Str().c_str(), "Emberlyn");
-    memory.Initialise(&messages);
-    files.Initialise(&messages, &memory, dir.Str().c_str());
-    timer.Initialise();
-    config.Initialise(&messages, &memory, &files, dir.Str().c_str(), "Emberlyn");
-    gl.Initialise(&messages, &memory, &config);
-    shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl);
-    octrees.Initialise(&messages, &memory);
-    cameras.Initialise(&messages, &memory, &size);
-    models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &octrees);
-    spriteGroups.Initialise(&messages, &memory, &cameras, &shaders);
-    particles.Initialise(&messages, &memory, &files, &timer, &shaders, &spriteGroups);
-    renderer.Initialise(&messages, &memory, &config, &cameras, &gl, &models, &spriteGroups);
+    const std::string folder = dir.Str();
+    engine.Initialise(SEngineParams::SceneOnSurface("Emberlyn", folder.c_str(), &size));
     started = true;
 
     SCamera* camera = cameras.GetCamera(0);
@@ -153,19 +130,7 @@ class RendererFixture : public ::testing::Test {
 
   void TearDown() override {
     CSceneRenderer::SetTickSource(nullptr);
-    if (!started) return;
-    renderer.Shutdown();
-    particles.Shutdown();
-    spriteGroups.Shutdown();
-    models.Shutdown();
-    cameras.Shutdown();
-    octrees.Shutdown();
-    shaders.Shutdown();
-    gl.Release();
-    config.Release();
-    files.Shutdown();
-    memory.Release();
-    messages.Shutdown();
+    if (started) engine.Shutdown();
   }
 
   void WritePack() {
@@ -232,19 +197,20 @@ class RendererFixture : public ::testing::Test {
   CTempDir dir;
   bool started = false;
   CFixedSize size;
-  CMessageManager messages;
-  CMemoryManager memory;
-  CFileManager files;
-  CTimer timer;
-  CConfigManager config;
-  COpenGLSubsystem gl;
-  CShaderManager shaders;
-  COctreeBuilder octrees;
-  CCameraManager cameras;
-  CModelManager models;
-  CSpriteGroupManager spriteGroups;
-  CParticleSystemManager particles;
-  CSceneRenderer renderer;
+  CEngine engine;
+  CMessageManager& messages = *engine.GetMessages();
+  CMemoryManager& memory = *engine.GetMemory();
+  CFileManager& files = *engine.GetFiles();
+  CTimer& timer = *engine.GetTimer();
+  CConfigManager& config = *engine.GetConfig();
+  COpenGLSubsystem& gl = *engine.GetGL();
+  CShaderManager& shaders = *engine.GetShaders();
+  COctreeBuilder& octrees = *engine.GetOctreeBuilder();
+  CCameraManager& cameras = *engine.GetCameras();
+  CModelManager& models = *engine.GetModels();
+  CSpriteGroupManager& spriteGroups = *engine.GetSpriteGroups();
+  CParticleSystemManager& particles = *engine.GetParticleSystems();
+  CSceneRenderer& renderer = *engine.GetRenderer();
 };
 
 }  // namespace renderer_test
