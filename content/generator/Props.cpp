@@ -55,13 +55,17 @@ void MakeWickerPicture(COutput& output) {
   CPicture wicker(256, 128);
   for (int j = 0; j < 128; ++j)
     for (int i = 0; i < 256; ++i) {
-      // Woven strands: alternate over and under every few pixels.
-      const int row = j / 8, col = i / 8;
+      // Woven strands, each as wide as a finger at the basket's size, going
+      // over and under in turn; the gaps between them dark.
+      const int cell = 16;
+      const int row = j / cell, col = i / cell;
       const bool over = ((row + col) % 2) == 0;
-      const float along = over ? static_cast<float>(i % 8) / 8.0f : static_cast<float>(j % 8) / 8.0f;
-      const float shade = 0.65f + 0.35f * std::sin(along * 3.1415927f);
+      const float along = over ? static_cast<float>(i % cell) / cell : static_cast<float>(j % cell) / cell;
+      const float across = over ? static_cast<float>(j % cell) / cell : static_cast<float>(i % cell) / cell;
+      const float shade = (0.45f + 0.55f * std::sin(along * 3.1415927f)) *
+                          (0.55f + 0.45f * std::sin(across * 3.1415927f));
       wicker.At(i, j) =
-          Modulate(Rgb(150, 112, 62), LightAt(SVector3(-57.0f, -24.0f, kFloor + 10.0f))) * shade *
+          Modulate(Rgb(132, 94, 50), LightAt(SVector3(-57.0f, -24.0f, kFloor + 10.0f))) * shade *
           (0.85f + 0.2f * ValueNoise2(static_cast<float>(i) * 0.3f, static_cast<float>(j) * 0.3f, 521U));
     }
   wicker.Save(output, "Room\\wicker.jpg");
