@@ -20,21 +20,17 @@ using namespace layout;
 
 namespace {
 
-// The colour of a flame's heat. The engine blends the flames by their own
-// colour (each channel keeps 1 - its value of what lies behind), so a red
-// edge over another flame's yellow takes more of its red than of its green:
-// the ramp stays black for the faint heat, keeps green at about half of red
-// at the edges and holds the core at a warm yellow, never white, so that
-// overlapping tongues stay orange rather than turning green.
+// The colour of a flame's heat: black for the faint heat, a deep orange-red
+// at the edges, a yellow-white core.
 SColour FlameColour(float t) {
   struct SStop {
     float at;
     SColour colour;
   };
-  static const SStop kRamp[] = {{0.0f, {0.0f, 0.0f, 0.0f, 1}},    {0.2f, {0.0f, 0.0f, 0.0f, 1}},
-                                {0.34f, {0.5f, 0.22f, 0.03f, 1}}, {0.5f, {0.92f, 0.45f, 0.06f, 1}},
-                                {0.66f, {1.0f, 0.62f, 0.15f, 1}}, {0.82f, {1.0f, 0.76f, 0.28f, 1}},
-                                {1.0f, {1.0f, 0.86f, 0.44f, 1}}};
+  static const SStop kRamp[] = {{0.0f, {0.0f, 0.0f, 0.0f, 1}},     {0.22f, {0.0f, 0.0f, 0.0f, 1}},
+                                {0.36f, {0.42f, 0.08f, 0.01f, 1}}, {0.52f, {0.8f, 0.24f, 0.02f, 1}},
+                                {0.68f, {0.98f, 0.45f, 0.06f, 1}}, {0.84f, {1.0f, 0.64f, 0.18f, 1}},
+                                {1.0f, {1.0f, 0.82f, 0.42f, 1}}};
   t = Clamp01(t);
   for (size_t i = 1; i < sizeof kRamp / sizeof kRamp[0]; ++i)
     if (t <= kRamp[i].at)
@@ -153,13 +149,19 @@ void MakeFirePictures(COutput& output) {
   log.Save(output, "Fire\\log.jpg");
 }
 
+// A flame sequence's surface, blended as a screen: each flame adds its colour
+// and keeps 1 - its colour of what lies behind, so overlapping tongues only
+// grow brighter. The engine gives the sequences' first frames (...00.jpg)
+// a blend of their own that darkens a flame's yellow under another's red
+// edge into olive; a sequence is named by any of its frames, its digits
+// standing for the frame number, so the surface names frame 01.
 SSurface FlameSurface(const char* name, int frames, int frameTime) {
-  SSurface surface = StillSurface(name, true);
+  SSurface surface = StillSurface(name);
   SSurfaceLayer& layer = surface.layers[0];
   layer.frameCount = frames;
   layer.frameTime = frameTime;
   layer.flags = SurfaceMipmaps_ | SurfaceBlend_;
-  layer.blendSrc = BlendSrcColor_;
+  layer.blendSrc = BlendOne_;
   layer.blendDst = BlendOneMinusSrcColor_;
   surface.layers[1] = layer;
   return surface;
@@ -272,8 +274,8 @@ void MakeFire(COutput& output) {
       {c.x - 2, c.y - 7, kHearthTop + 2, 14, 20, false, true},
   };
   for (const SFlame& f : flames) {
-    const int material = mesh.AddMaterial(f.big ? FlameSurface("Fire\\flameB00.jpg", 59, 60)
-                                                : FlameSurface("Fire\\flame00.jpg", 15, 50));
+    const int material = mesh.AddMaterial(f.big ? FlameSurface("Fire\\flameB01.jpg", 59, 60)
+                                                : FlameSurface("Fire\\flame01.jpg", 15, 50));
     AddFlame(mesh, material, SVector3(f.x, f.y, f.z), f.width, f.height, f.mirrored);
   }
   mesh.Write(output, "fire.mlf");

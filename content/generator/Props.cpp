@@ -62,8 +62,8 @@ void MakeWickerPicture(COutput& output) {
       const bool over = ((row + col) % 2) == 0;
       const float along = over ? static_cast<float>(i % cell) / cell : static_cast<float>(j % cell) / cell;
       const float across = over ? static_cast<float>(j % cell) / cell : static_cast<float>(i % cell) / cell;
-      const float shade = (0.45f + 0.55f * std::sin(along * 3.1415927f)) *
-                          (0.55f + 0.45f * std::sin(across * 3.1415927f));
+      const float shade =
+          (0.45f + 0.55f * std::sin(along * 3.1415927f)) * (0.55f + 0.45f * std::sin(across * 3.1415927f));
       wicker.At(i, j) =
           Modulate(Rgb(132, 94, 50), LightAt(SVector3(-57.0f, -24.0f, kFloor + 10.0f))) * shade *
           (0.85f + 0.2f * ValueNoise2(static_cast<float>(i) * 0.3f, static_cast<float>(j) * 0.3f, 521U));
