@@ -4,6 +4,7 @@
 // in its own folder; the core lists it in os/VideoDriver.cpp.
 #include "os/Http.h"
 #include "os/MovieWriter.h"
+#include "os/Socket.h"
 #include "os/TrackPlayer.h"
 #include "os/Window.h"
 
@@ -12,6 +13,8 @@ namespace os {
 extern const SVideoBootstrap kSdlVideoBootstrap;        // os/sdl/Driver.cpp
 extern const SVideoBootstrap kOffscreenVideoBootstrap;  // os/sdl/Driver.cpp
 extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
+
+extern const SSocketBootstrap kPosixSocketBootstrap;  // os/posix/Socket.cpp
 
 #ifdef OV_HAVE_CURL
 extern const SHttpBootstrap kCurlHttpBootstrap;  // os/curl/Http.cpp

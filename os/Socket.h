@@ -1,9 +1,11 @@
 #pragma once
 // A TCP stream socket for the manager's small network clients. Every wait is
 // bounded and hands the time back to the caller in short slices (the wait
-// callback), so a window can stay painted while a server is slow.
+// callback), so a window can stay painted while a server is slow. The core
+// (os/Socket.cpp) picks the backend; os/posix fills its table.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace os {
@@ -11,12 +13,49 @@ namespace os {
 // Called between the slices of every wait; may be empty.
 using WaitCallback = std::function<void()>;
 
+enum class EReceive { Data, Closed, TimedOut, Error };
+
+// One connection as a backend makes it. A backend fills a driver table with
+// its maker and declares its entry in os/Backends.h; the core picks the first
+// entry that runs.
+class IStreamConnection {
+ public:
+  virtual ~IStreamConnection() = default;
+  virtual bool Connect(const std::string& host, int port, int timeoutMs, const WaitCallback& wait) = 0;
+  virtual bool SendAll(const char* data, size_t size, int timeoutMs, const WaitCallback& wait) = 0;
+  virtual EReceive Receive(char* buffer, size_t size, size_t& received, int timeoutMs,
+                           const WaitCallback& wait) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+struct SSocketDriver {
+  const char* name;
+  std::unique_ptr<IStreamConnection> (*open)();
+  std::string (*localHostName)();
+};
+struct SSocketBootstrap {
+  const char* name;
+  const char* description;
+  const SSocketDriver* (*create)();  // nullptr when the backend cannot run here
+};
+
+// Makes the named driver the one later sockets use; false, keeping the
+// choice, when there is none of that name.
+bool SelectSocketDriver(const char* name);
+// The driver in use: the one selected, else the first entry that runs;
+// nullptr when this build has none, and every socket then fails.
+const SSocketDriver* ActiveSocketDriver();
+
+// A stream socket of the active driver.
 class CStreamSocket {
  public:
-  CStreamSocket() = default;
+  using EReceive = os::EReceive;
+
+  CStreamSocket();
   CStreamSocket(const CStreamSocket&) = delete;
   CStreamSocket& operator=(const CStreamSocket&) = delete;
-  ~CStreamSocket() { Close(); }
+  ~CStreamSocket();
 
   // Resolves the host (a name, or an IPv4 or IPv6 literal, used as it is) and
   // tries its addresses in order until one accepts, waiting at most timeoutMs
@@ -27,21 +66,15 @@ class CStreamSocket {
   bool SendAll(const std::string& text, int timeoutMs, const WaitCallback& wait) {
     return SendAll(text.data(), text.size(), timeoutMs, wait);
   }
-
-  enum class EReceive { Data, Closed, TimedOut, Error };
   // Waits at most timeoutMs for bytes and takes up to `size` of them; `received`
   // holds their count when the result is Data.
   EReceive Receive(char* buffer, size_t size, size_t& received, int timeoutMs, const WaitCallback& wait);
 
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const;
 
  private:
-  // Polls for the events until they arrive or the deadline passes; false on a
-  // time-out or a poll error.
-  bool WaitFor(short events, long long deadlineMs, const WaitCallback& wait);
-
-  int fd_ = -1;
+  std::unique_ptr<IStreamConnection> m_connection;
 };
 
 // This machine's host name as the network knows it; "localhost" when it has none.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "os/Backends.h"
+
 namespace os {
 namespace {
 
@@ -21,9 +23,25 @@ long long NowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-}  // namespace
+class CPosixConnection final : public IStreamConnection {
+ public:
+  ~CPosixConnection() override { Close(); }
+  bool Connect(const std::string& host, int port, int timeoutMs, const WaitCallback& wait) override;
+  bool SendAll(const char* data, size_t size, int timeoutMs, const WaitCallback& wait) override;
+  EReceive Receive(char* buffer, size_t size, size_t& received, int timeoutMs,
+                   const WaitCallback& wait) override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
 
-bool CStreamSocket::WaitFor(short events, long long deadlineMs, const WaitCallback& wait) {
+ private:
+  // Polls for the events until they arrive or the deadline passes; false on a
+  // time-out or a poll error.
+  bool WaitFor(short events, long long deadlineMs, const WaitCallback& wait);
+
+  int fd_ = -1;
+};
+
+bool CPosixConnection::WaitFor(short events, long long deadlineMs, const WaitCallback& wait) {
   for (;;) {
     const long long left = deadlineMs - NowMs();
     if (left <= 0) return false;
@@ -35,7 +53,7 @@ bool CStreamSocket::WaitFor(short events, long long deadlineMs, const WaitCallba
   }
 }
 
-bool CStreamSocket::Connect(const std::string& host, int port, int timeoutMs, const WaitCallback& wait) {
+bool CPosixConnection::Connect(const std::string& host, int port, int timeoutMs, const WaitCallback& wait) {
   Close();
   if (host.empty() || port <= 0 || port > 65535) return false;
   const long long deadline = NowMs() + timeoutMs;
@@ -63,7 +81,7 @@ bool CStreamSocket::Connect(const std::string& host, int port, int timeoutMs, co
   return fd_ >= 0;
 }
 
-bool CStreamSocket::SendAll(const char* data, size_t size, int timeoutMs, const WaitCallback& wait) {
+bool CPosixConnection::SendAll(const char* data, size_t size, int timeoutMs, const WaitCallback& wait) {
   if (fd_ < 0) return false;
   const long long deadline = NowMs() + timeoutMs;
   while (size > 0) {
@@ -80,8 +98,8 @@ bool CStreamSocket::SendAll(const char* data, size_t size, int timeoutMs, const 
   return true;
 }
 
-CStreamSocket::EReceive CStreamSocket::Receive(char* buffer, size_t size, size_t& received, int timeoutMs,
-                                               const WaitCallback& wait) {
+EReceive CPosixConnection::Receive(char* buffer, size_t size, size_t& received, int timeoutMs,
+                                   const WaitCallback& wait) {
   received = 0;
   if (fd_ < 0 || size == 0) return EReceive::Error;
   const long long deadline = NowMs() + timeoutMs;
@@ -97,15 +115,25 @@ CStreamSocket::EReceive CStreamSocket::Receive(char* buffer, size_t size, size_t
   }
 }
 
-void CStreamSocket::Close() {
+void CPosixConnection::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
 
-std::string LocalHostName() {
+std::string PosixHostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
   return name;
 }
+
+const SSocketDriver* MakePosix() {
+  static const SSocketDriver driver{
+      "posix", [] { return std::unique_ptr<IStreamConnection>(new CPosixConnection); }, PosixHostName};
+  return &driver;
+}
+
+}  // namespace
+
+const SSocketBootstrap kPosixSocketBootstrap{"posix", "POSIX sockets", MakePosix};
 
 }  // namespace os

@@ -1,4 +1,4 @@
-// The platform layer's core: video drivers chosen by name, the key-code
+// The platform layer's core: video and socket drivers chosen by name, the key-code
 // tables, the character events of typed text, temporary folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include "os/BackendChoice.h"
 #include "os/GL.h"
 #include "os/Keys.h"
+#include "os/Socket.h"
 #include "os/TemporaryFolder.h"
 #include "os/TextEvents.h"
 #include "os/Window.h"
@@ -61,6 +62,20 @@ TEST(BackendChoice, FallsBackToTheFirstThatRunsUntilOneIsChosenByName) {
   ASSERT_TRUE(choice.Select("broken"));
   EXPECT_FALSE(choice.Create());
   EXPECT_EQ(os::FindBootstrap(kToys, "working"), &kWorking);
+}
+
+TEST(SocketDrivers, AreChosenByNameAndRefuseWhatCannotBeReached) {
+  ASSERT_NE(os::ActiveSocketDriver(), nullptr);
+  EXPECT_STREQ(os::ActiveSocketDriver()->name, "posix");
+  EXPECT_FALSE(os::SelectSocketDriver("no-such-driver"));
+  EXPECT_TRUE(os::SelectSocketDriver("posix"));
+  os::CStreamSocket socket;
+  // Nothing listens on port 9 of this machine; a host that does not resolve is refused at once.
+  EXPECT_FALSE(socket.Connect("127.0.0.1", 9, 2000, {}));
+  EXPECT_FALSE(socket.Connect("no such host.invalid", 25, 2000, {}));
+  EXPECT_FALSE(socket.Connect("127.0.0.1", 0, 2000, {}));
+  EXPECT_FALSE(socket.IsOpen());
+  EXPECT_FALSE(os::LocalHostName().empty());
 }
 
 TEST(KeyTable, RangesAndSingleKeysGiveTheirCodes) {
