@@ -123,7 +123,7 @@ class CStillPicture final : public CFrameSource, public CResolutionSource {
 void MeasureMovie(benchmark::State& state, CFrameSource* source, CResolutionSource* size) {
   SMediaBench bench;
   bench.capture.SetFolder((bench.folder.string() + "\\").c_str());
-  bench.capture.Initialise(&bench.messages, &bench.memory, &bench.files, &bench.config, size, nullptr);
+  bench.capture.Initialise({&bench.messages, &bench.memory, &bench.files}, &bench.config, size, nullptr);
   bench.capture.SetFrameSource(source);
   bench.config.ExecuteLine("sc_start_movie_record");
   bench.capture.Update();

@@ -31,6 +31,8 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_files.Initialise(&m_messages, &m_memory, m_params.packFolder);
   // 5. Timer.
   m_timer.Initialise();
+  // What every later manager may call.
+  const SEngineServices services{&m_messages, &m_memory, &m_files, &m_timer};
   // 6. Console and the configuration file.
   m_config.Initialise(&m_messages, &m_memory, &m_files, m_params.configFolder, m_params.name);
   RegisterPacingEntries();
@@ -45,7 +47,7 @@ void CEngine::Initialise(const SEngineParams& params) {
   if (surface) {
     m_gl.Initialise(&m_messages, &m_memory, &m_config);
   } else {
-    m_window.CreateWindow(&m_messages, &m_memory, &m_timer, &m_config, &m_input, &m_gl, m_params.parentWindow,
+    m_window.CreateWindow(services, &m_config, &m_input, &m_gl, m_params.parentWindow,
                           m_params.title ? m_params.title : GetVersionString(), m_params.cursorVisible,
                           m_params.showInTaskbar);
     surface = &m_window;
@@ -54,8 +56,7 @@ void CEngine::Initialise(const SEngineParams& params) {
   // 8. Input: the keyboard and the mouse.
   if (!m_params.sceneOnly) m_input.Initialise(&m_messages, &m_timer, &m_config);
   // 9. Shaders: textures and surface shaders.
-  m_shaders.Initialise(&m_messages, &m_memory, &m_files, &m_timer,
-                       &m_config.GetSettings().r_texture_anisotropy, &m_gl);
+  m_shaders.Initialise(services, &m_config.GetSettings().r_texture_anisotropy, &m_gl);
   // 10. Octree builder.
   m_octreeBuilder.Initialise(&m_messages, &m_memory);
 
@@ -63,16 +64,16 @@ void CEngine::Initialise(const SEngineParams& params) {
   m_cameras.Initialise(&m_messages, &m_memory, surface);
 
   // 12. Models.
-  m_models.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_cameras, &m_shaders, &m_octreeBuilder);
+  m_models.Initialise(services, &m_cameras, &m_shaders, &m_octreeBuilder);
   // 13. Sprite groups.
   m_spriteGroups.Initialise(&m_messages, &m_memory, &m_cameras, &m_shaders);
   // 14. Particle systems.
-  m_particleSystems.Initialise(&m_messages, &m_memory, &m_files, &m_timer, &m_shaders, &m_spriteGroups);
+  m_particleSystems.Initialise(services, &m_shaders, &m_spriteGroups);
   // 15. Renderer.
-  m_renderer.Initialise(&m_messages, &m_memory, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
+  m_renderer.Initialise(services, &m_config, &m_cameras, &m_gl, &m_models, &m_spriteGroups);
   if (!m_params.sceneOnly) {
     // 16. Capture.
-    m_capture.Initialise(&m_messages, &m_memory, &m_files, &m_config, surface, &m_shaders);
+    m_capture.Initialise(services, &m_config, surface, &m_shaders);
     // 17. Music.
     m_music.Initialise(&m_messages, &m_memory, &m_files);
   }

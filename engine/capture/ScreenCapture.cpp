@@ -60,11 +60,11 @@ CScreenCapture::~CScreenCapture() {
   Shutdown();
 }
 
-void CScreenCapture::Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
-                                CConfigManager* config, CResolutionSource* window, CShaderManager* shaders) {
-  m_messages = messages;
-  m_memory = memory;
-  m_files = files;
+void CScreenCapture::Initialise(const SEngineServices& services, CConfigManager* config,
+                                CResolutionSource* window, CShaderManager* shaders) {
+  m_messages = services.messages;
+  m_memory = services.memory;
+  m_files = services.files;
   m_config = config;
   m_window = window;
   m_shaders = shaders;

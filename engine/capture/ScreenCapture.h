@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/resources/EngineServices.h"
 #include "os/MovieWriter.h"
 
 class CMessageManager;
@@ -38,8 +39,8 @@ class CScreenCapture {
   CScreenCapture& operator=(const CScreenCapture&) = delete;
 
   // Stores the managers; nothing pending, not recording.
-  void Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
-                  CConfigManager* config, CResolutionSource* window, CShaderManager* shaders);
+  void Initialise(const SEngineServices& services, CConfigManager* config, CResolutionSource* window,
+                  CShaderManager* shaders);
   // The frame's step: the capture commands, a pending screenshot, a movie frame.
   void Update();
   void StartRecording();

@@ -155,13 +155,12 @@ void COpenGLWindow::BringToFront() {
 
 // ------------------------------------------------------------------ creation
 
-void COpenGLWindow::CreateWindow(CMessageManager* messages, CMemoryManager* memory, CTimer* timer,
-                                 CConfigManager* config, CKeyEventRecorder* input, COpenGLSubsystem* gl,
-                                 os::WindowHandle parent, const char* title, bool cursorVisible,
-                                 bool showInTaskbar) {
-  m_messages = messages;
-  m_memory = memory;
-  m_timer = timer;
+void COpenGLWindow::CreateWindow(const SEngineServices& services, CConfigManager* config,
+                                 CKeyEventRecorder* input, COpenGLSubsystem* gl, os::WindowHandle parent,
+                                 const char* title, bool cursorVisible, bool showInTaskbar) {
+  m_messages = services.messages;
+  m_memory = services.memory;
+  m_timer = services.timer;
   m_config = config;
   m_input = input;
   m_gl = gl;

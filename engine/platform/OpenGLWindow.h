@@ -13,6 +13,7 @@
 #include "engine/platform/DesktopWatch.h"
 #include "engine/platform/KeyEvent.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/EngineServices.h"
 #include "os/Window.h"
 
 class CMessageManager;
@@ -50,9 +51,9 @@ class COpenGLWindow : public CResolutionSource, public IDesktopSource {
   // windowed shape; a parent (the desktop, os::IWindowSystem::GetDesktopWindow)
   // the wallpaper shape. Failing to get a window or a context is fatal
   // (SFatalErrorExceptionStruct); DestroyWindow undoes what was done.
-  void CreateWindow(CMessageManager* messages, CMemoryManager* memory, CTimer* timer, CConfigManager* config,
-                    CKeyEventRecorder* input, COpenGLSubsystem* gl, os::WindowHandle parent,
-                    const char* title, bool cursorVisible, bool showInTaskbar);
+  void CreateWindow(const SEngineServices& services, CConfigManager* config, CKeyEventRecorder* input,
+                    COpenGLSubsystem* gl, os::WindowHandle parent, const char* title, bool cursorVisible,
+                    bool showInTaskbar);
   // Releases gl, the context and the window and puts the display back;
   // harmless when the window was never created or is gone already.
   void DestroyWindow();

@@ -113,14 +113,14 @@ void SanitiseLayer(SSurfaceLayer& layer) {
 
 }  // namespace
 
-void CShaderManager::Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
-                                CTimer* timer, float* anisotropy, COpenGLSubsystem* gl,
+void CShaderManager::Initialise(const SEngineServices& services, float* anisotropy, COpenGLSubsystem* gl,
                                 CTextureCalls* calls) {
   Shutdown();
-  m_messages = messages;
+  CMemoryManager* memory = services.memory;
+  m_messages = services.messages;
   m_memory = memory;
-  m_files = files;
-  m_timer = timer;
+  m_files = services.files;
+  m_timer = services.timer;
   m_anisotropy = anisotropy;
   m_gl = gl;
   m_calls = calls;

@@ -5,6 +5,7 @@
 // shader sets OpenGL up for drawing with its first layer.
 #include <cstdint>
 
+#include "engine/resources/EngineServices.h"
 #include "engine/resources/Surface.h"
 #include "engine/resources/Texture.h"
 
@@ -46,8 +47,8 @@ class CShaderManager {
   // bound textures are filtered with (the console's r_texture_anisotropy),
   // kept within what the driver allows; none leaves the filter alone. calls
   // none means the real OpenGL.
-  void Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files, CTimer* timer,
-                  float* anisotropy, COpenGLSubsystem* gl, CTextureCalls* calls = nullptr);
+  void Initialise(const SEngineServices& services, float* anisotropy, COpenGLSubsystem* gl,
+                  CTextureCalls* calls = nullptr);
   // Deletes every texture object and gives the tables back; harmless when
   // never initialised.
   void Shutdown();

@@ -7,13 +7,15 @@
 #include "engine/render/Camera.h"
 #include "engine/resources/ShaderManager.h"
 
-void CModelManager::Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files,
-                               CTimer* timer, CCameraManager* cameras, CShaderManager* shaders,
-                               const COctreeBuilder* octreeBuilder, CModelCalls* calls) {
+void CModelManager::Initialise(const SEngineServices& services, CCameraManager* cameras,
+                               CShaderManager* shaders, const COctreeBuilder* octreeBuilder,
+                               CModelCalls* calls) {
+  CMessageManager* messages = services.messages;
+  CMemoryManager* memory = services.memory;
   m_messages = messages;
   m_memory = memory;
-  m_files = files;
-  m_timer = timer;
+  m_files = services.files;
+  m_timer = services.timer;
   m_cameras = cameras;
   m_shaders = shaders;
   m_octreeBuilder = octreeBuilder;

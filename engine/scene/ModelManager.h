@@ -7,6 +7,7 @@
 
 #include "engine/core/FixedPool.h"
 #include "engine/render/Math.h"
+#include "engine/resources/EngineServices.h"
 #include "engine/scene/Model.h"
 
 class CMessageManager;
@@ -29,9 +30,8 @@ class CModelManager {
 
   // Takes the three tables from the memory manager and builds the internal
   // cube. calls none means the real OpenGL for every model.
-  void Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files, CTimer* timer,
-                  CCameraManager* cameras, CShaderManager* shaders, const COctreeBuilder* octreeBuilder,
-                  CModelCalls* calls = nullptr);
+  void Initialise(const SEngineServices& services, CCameraManager* cameras, CShaderManager* shaders,
+                  const COctreeBuilder* octreeBuilder, CModelCalls* calls = nullptr);
   // Resets every model and the cube and gives the tables back; harmless when
   // never initialised.
   void Shutdown();

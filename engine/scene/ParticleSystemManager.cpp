@@ -7,17 +7,16 @@ const char* const kOverflowText = "Particle System manager: buffer is overflowed
 
 }  // namespace
 
-void CParticleSystemManager::Initialise(CMessageManager* messages, CMemoryManager* memory,
-                                        CFileManager* files, CTimer* timer, CShaderManager* shaders,
+void CParticleSystemManager::Initialise(const SEngineServices& services, CShaderManager* shaders,
                                         CSpriteGroupManager* spriteGroups) {
   Shutdown();
-  m_messages = messages;
-  m_memory = memory;
-  m_files = files;
-  m_timer = timer;
+  m_messages = services.messages;
+  m_memory = services.memory;
+  m_files = services.files;
+  m_timer = services.timer;
   m_shaders = shaders;
   m_spriteGroups = spriteGroups;
-  m_systems.Initialise(messages, memory, kOverflowText);
+  m_systems.Initialise(m_messages, m_memory, kOverflowText);
 }
 
 void CParticleSystemManager::Shutdown() {

@@ -3,6 +3,7 @@
 // runs each active system once per frame. A system that cannot be read is
 // replaced by the built-in default system.
 #include "engine/core/FixedPool.h"
+#include "engine/resources/EngineServices.h"
 #include "engine/scene/ParticleSystem.h"
 
 class CFileManager;
@@ -21,8 +22,8 @@ class CParticleSystemManager {
   CParticleSystemManager& operator=(const CParticleSystemManager&) = delete;
 
   // Allocates the table and the free flags; every slot free and empty.
-  void Initialise(CMessageManager* messages, CMemoryManager* memory, CFileManager* files, CTimer* timer,
-                  CShaderManager* shaders, CSpriteGroupManager* spriteGroups);
+  void Initialise(const SEngineServices& services, CShaderManager* shaders,
+                  CSpriteGroupManager* spriteGroups);
   // Resets every system and gives the table back; harmless when never
   // initialised.
   void Shutdown();

@@ -45,11 +45,12 @@ constexpr int32_t kTaken = -1;  // an input entry of the sort that was written o
 
 // ---------------------------------------------------------------- start and end
 
-void CSceneRenderer::Initialise(CMessageManager* messages, CMemoryManager* memory, CConfigManager* config,
+void CSceneRenderer::Initialise(const SEngineServices& services, CConfigManager* config,
                                 CCameraManager* cameras, COpenGLSubsystem* gl, CModelManager* models,
                                 CSpriteGroupManager* spriteGroups) {
   Shutdown();
-  m_messages = messages;
+  CMemoryManager* memory = services.memory;
+  m_messages = services.messages;
   m_memory = memory;
   m_config = config;
   m_cameras = cameras;

@@ -16,6 +16,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Math.h"
+#include "engine/resources/EngineServices.h"
 
 class CMessageManager;
 class CMemoryManager;
@@ -68,9 +69,8 @@ class CSceneRenderer {
 
   // Stores the managers and takes the five sort arrays from the memory
   // manager, room for every model and sprite group there can be.
-  void Initialise(CMessageManager* messages, CMemoryManager* memory, CConfigManager* config,
-                  CCameraManager* cameras, COpenGLSubsystem* gl, CModelManager* models,
-                  CSpriteGroupManager* spriteGroups);
+  void Initialise(const SEngineServices& services, CConfigManager* config, CCameraManager* cameras,
+                  COpenGLSubsystem* gl, CModelManager* models, CSpriteGroupManager* spriteGroups);
   // Gives the arrays back; harmless when never initialised, and when repeated.
   void Shutdown();
 

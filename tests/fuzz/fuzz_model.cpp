@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_files.Initialise(&g_messages, &g_memory, g_folder.c_str());
   g_timer.SetClockSource(&g_clock);
   g_timer.Initialise();
-  g_shaders.Initialise(&g_messages, &g_memory, &g_files, &g_timer, nullptr, nullptr, &g_textureCalls);
+  g_shaders.Initialise({&g_messages, &g_memory, &g_files, &g_timer}, nullptr, nullptr, &g_textureCalls);
   g_builder.Initialise(&g_messages, &g_memory);
   g_model.SetCalls(&g_calls);
   g_copy.SetCalls(&g_calls);

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_memory.Initialise(&g_messages);
   g_files.Initialise(&g_messages, &g_memory, g_folder.c_str());
   g_timer.Initialise();
-  g_shaders.Initialise(&g_messages, &g_memory, &g_files, &g_timer, nullptr, nullptr, &g_calls);
+  g_shaders.Initialise({&g_messages, &g_memory, &g_files, &g_timer}, nullptr, nullptr, &g_calls);
   g_groups.Initialise(&g_messages, &g_memory, nullptr, &g_shaders);
   return 0;
 }

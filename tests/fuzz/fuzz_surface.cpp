@@ -48,7 +48,7 @@ CShaderManager g_shaders;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_memory.Initialise(&g_messages);
-  g_shaders.Initialise(&g_messages, &g_memory, nullptr, nullptr, nullptr, nullptr, &g_calls);
+  g_shaders.Initialise({&g_messages, &g_memory}, nullptr, nullptr, &g_calls);
   return 0;
 }
 

@@ -444,7 +444,7 @@ int InspectMlf(const char* argument) {
     // The materials' textures from the surface file beside the model.
     CNumberedTextureCalls calls;
     CShaderManager shaders;
-    shaders.Initialise(engine.Messages(), engine.Memory(), engine.Files(), nullptr, nullptr, nullptr, &calls);
+    shaders.Initialise({engine.Messages(), engine.Memory(), engine.Files()}, nullptr, nullptr, &calls);
     const std::string srf = path.substr(0, path.size() - 3) + "srf";
     std::vector<SSurface> surfaces(model.GetMaterialCount());
     const int before = engine.Messages()->GetCount();

@@ -540,7 +540,7 @@ int InspectPsf(const char* argument) {
     const std::string path = CToolEngine::Absolute(argument);
     CNumberedTextureCalls calls;
     CShaderManager shaders;
-    shaders.Initialise(engine.Messages(), engine.Memory(), engine.Files(), nullptr, nullptr, nullptr, &calls);
+    shaders.Initialise({engine.Messages(), engine.Memory(), engine.Files()}, nullptr, nullptr, &calls);
     CFile file;
     CParticleSystem system;
     bool loaded = false;

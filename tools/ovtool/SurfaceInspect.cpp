@@ -178,7 +178,7 @@ int InspectSrf(const char* argument) {
   bool accepted = false;
   try {
     CShaderManager shaders;
-    shaders.Initialise(engine.Messages(), engine.Memory(), engine.Files(), nullptr, nullptr, nullptr);
+    shaders.Initialise({engine.Messages(), engine.Memory(), engine.Files()}, nullptr, nullptr);
     accepted = shaders.LoadSurfaces(path.c_str(), required, loaded.data());
     shaders.Shutdown();
   } catch (const SFatalErrorExceptionStruct& fatal) {

@@ -70,7 +70,7 @@ class CaptureTest : public ::testing::Test {
     files.Initialise(&messages, &memory, dir.Str().c_str());
     config.Initialise(&messages, &memory, &files, dir.Str().c_str(), "Emberlyn");
     capture.SetFolder((folder + "\\").c_str());
-    capture.Initialise(&messages, &memory, &files, &config, &picture, nullptr);
+    capture.Initialise({&messages, &memory, &files}, &config, &picture, nullptr);
     capture.SetFrameSource(&picture);
   }
   void TearDown() override {

@@ -86,7 +86,7 @@ class WindowTest : public ::testing::Test {
   SEngineSettings& Settings() { return config.GetSettings(); }
 
   void Create(os::WindowHandle parent = nullptr, bool cursorVisible = true, bool showInTaskbar = true) {
-    window.CreateWindow(&messages, &memory, &timer, &config, &keys, &gl, parent, "Emberlyn 1.00",
+    window.CreateWindow({&messages, &memory, nullptr, &timer}, &config, &keys, &gl, parent, "Emberlyn 1.00",
                         cursorVisible, showInTaskbar);
   }
 

@@ -74,7 +74,8 @@ class RealWindow : public ::testing::Test {
   }
 
   void Create(os::WindowHandle parent) {
-    window.CreateWindow(&messages, &memory, &timer, &config, &keys, &gl, parent, "Emberlyn 1.00", true, true);
+    window.CreateWindow({&messages, &memory, nullptr, &timer}, &config, &keys, &gl, parent, "Emberlyn 1.00",
+                        true, true);
   }
 
   bool Logged(const char* text) const {

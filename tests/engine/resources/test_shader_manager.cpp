@@ -36,7 +36,7 @@ class ShaderManager : public ShaderTestBase {
   void Start(const std::vector<std::pair<std::string, std::string>>& entries = {}) {
     gl.Initialise(&messages, &memory, nullptr, &driver);
     StartFiles(entries);
-    shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl,
+    shaders.Initialise({&messages, &memory, &files, &timer}, &config.GetSettings().r_texture_anisotropy, &gl,
                        &calls);
     errorsAtStart = Errors().size();
   }

@@ -18,7 +18,7 @@ class SurfaceReader : public ShaderTestBase {
   void SetUp() override {
     ShaderTestBase::SetUp();
     files.Initialise(&messages, &memory, dir.Str().c_str());
-    shaders.Initialise(&messages, &memory, &files, nullptr, nullptr, nullptr, &calls);
+    shaders.Initialise({&messages, &memory, &files}, nullptr, nullptr, &calls);
   }
   void TearDown() override {
     shaders.Shutdown();

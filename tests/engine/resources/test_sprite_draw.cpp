@@ -43,7 +43,7 @@ class SpriteGroupDraw : public ::testing::Test {
     if (!why.empty()) GTEST_SKIP() << why;
     messages.Initialise(dir.Str().c_str(), "Emberlyn");
     memory.Initialise(&messages);
-    shaders.Initialise(&messages, &memory, nullptr, nullptr, nullptr, &gl, nullptr);
+    shaders.Initialise({&messages, &memory}, nullptr, &gl, nullptr);
     MakeDefaultSurfaceRecord("empty", surface);
     group.Create(&messages, &memory, &shaders, 4, surface);
     MakeShaderWhite(group.GetShader());

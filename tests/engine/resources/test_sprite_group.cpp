@@ -31,7 +31,7 @@ class SpriteGroupTest : public ::testing::Test {
   void SetUp() override {
     messages.Initialise(dir.Str().c_str(), "Emberlyn");
     memory.Initialise(&messages);
-    shaders.Initialise(&messages, &memory, nullptr, nullptr, nullptr, &gl, &calls);
+    shaders.Initialise({&messages, &memory}, nullptr, &gl, &calls);
     MakeDefaultSurfaceRecord("empty", surface);
   }
   void TearDown() override {

@@ -188,7 +188,7 @@ TEST_F(TextureUpload, APictureWithoutPixelsUploadsNothing) {
 TEST_F(TextureUpload, SharedTextureObjectLivesUntilItsLastShaderIsFreed) {
   StartGL(false);
   StartFiles({{"Data\\Textures\\Room\\wall.tga", TgaFile(3, 3, 40, 80, 120)}});
-  shaders.Initialise(&messages, &memory, &files, nullptr, &config.GetSettings().r_texture_anisotropy, &gl);
+  shaders.Initialise({&messages, &memory, &files}, &config.GetSettings().r_texture_anisotropy, &gl);
   SSurface surface;
   CShaderManager::MakeDefaultSurface("Room\\wall.tga", surface);
   const int a = MakeShader(surface);
@@ -222,7 +222,7 @@ TEST_F(TextureUpload, SharedTextureObjectLivesUntilItsLastShaderIsFreed) {
 TEST_F(TextureUpload, AMissingFileShowsTheCheckerPicture) {
   StartGL(false);
   StartFiles({});
-  shaders.Initialise(&messages, &memory, &files, nullptr, &config.GetSettings().r_texture_anisotropy, &gl);
+  shaders.Initialise({&messages, &memory, &files}, &config.GetSettings().r_texture_anisotropy, &gl);
   SSurface surface;
   CShaderManager::MakeDefaultSurface("Room\\gone.jpg", surface);
   const int index = MakeShader(surface);
@@ -252,7 +252,7 @@ TEST_F(TextureUpload, AnisotropyFollowsTheRealDriversMaximum) {
   CTimer timer;
   timer.SetClockSource(&clock);
   timer.Initialise();
-  shaders.Initialise(&messages, &memory, &files, &timer, &config.GetSettings().r_texture_anisotropy, &gl);
+  shaders.Initialise({&messages, &memory, &files, &timer}, &config.GetSettings().r_texture_anisotropy, &gl);
   SSurface surface;
   CShaderManager::MakeDefaultSurface("empty", surface);
   const int index = MakeShader(surface);

@@ -171,8 +171,8 @@ class ModelTestBase : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(writer.WriteTo(dir / "pack0.pak", error)) << error;
     files.Initialise(&messages, &memory, dir.Str().c_str());
-    shaders.Initialise(&messages, &memory, &files, &timer, nullptr, nullptr, &textureCalls);
-    models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &builder, &calls);
+    shaders.Initialise({&messages, &memory, &files, &timer}, nullptr, nullptr, &textureCalls);
+    models.Initialise({&messages, &memory, &files, &timer}, &cameras, &shaders, &builder, &calls);
   }
   // A model file and its surface file in the pack, by the model's name.
   static std::vector<std::pair<std::string, std::string>> Entry(const std::string& name,

@@ -108,9 +108,9 @@ class ParticleTest : public ::testing::Test {
     files.Initialise(&messages, &memory, dir.Str().c_str());
     timer.SetClockSource(&clock);
     timer.Initialise();
-    shaders.Initialise(&messages, &memory, &files, &timer, nullptr, nullptr, &calls);
+    shaders.Initialise({&messages, &memory, &files, &timer}, nullptr, nullptr, &calls);
     groups.Initialise(&messages, &memory, nullptr, &shaders);
-    particles.Initialise(&messages, &memory, &files, &timer, &shaders, &groups);
+    particles.Initialise({&messages, &memory, &files, &timer}, &shaders, &groups);
   }
   // Starts with fire.psf holding the emitters and fire.srf beside it.
   void StartWith(const std::vector<SEmitter>& emitters, int64_t total = -1) {

@@ -104,8 +104,8 @@ TEST_F(ModelGL, ATexturedSquareShowsItsTextureWhereExpected) {
   ASSERT_TRUE(pack.Add("Data\\Textures\\redblue.tga", RedBlueTga()));
   ASSERT_TRUE(pack.WriteTo(dir / "pack0.pak", error)) << error;
   files.Initialise(&messages, &memory, dir.Str().c_str());
-  shaders.Initialise(&messages, &memory, &files, &timer, nullptr, &gl);
-  models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &builder);
+  shaders.Initialise({&messages, &memory, &files, &timer}, nullptr, &gl);
+  models.Initialise({&messages, &memory, &files, &timer}, &cameras, &shaders, &builder);
 
   const int slot = models.AllocateModel();
   models.OpenModel(models.GetModel(slot), "square.mlf");

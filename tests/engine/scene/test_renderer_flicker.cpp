@@ -40,7 +40,7 @@ TEST_F(Firelight, AdvancesByRealTimeNotByTheNumberOfLitModels) {
   for (const int lit : {1, 12}) {
     SCOPED_TRACE(lit);
     models.Shutdown();
-    models.Initialise(&messages, &memory, &files, &timer, &cameras, &shaders, &octrees);
+    models.Initialise({&messages, &memory, &files, &timer}, &cameras, &shaders, &octrees);
     AddSquares(lit, false);
     CSceneRenderer::SetFlickerState({0.5f, 1.0f, ticks.now});
     for (int frame = 0; frame < 5; ++frame) {
