@@ -3,12 +3,19 @@
 // ASCII letters without regard to case, every other byte as it is, whatever
 // the locale says.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ascii {
 
 inline char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text with its ASCII capitals made small.
+inline std::string ToLowerAscii(std::string text) {
+  for (char& c : text) c = LowerAscii(c);
+  return text;
 }
 
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {

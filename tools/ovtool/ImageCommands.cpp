@@ -10,6 +10,7 @@
 #include "engine/resources/Image.h"
 #include "os/InputFile.h"
 #include "shared/base/LittleEndian.h"
+#include "shared/base/Text.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -26,9 +27,7 @@ enum class EKind { None, Igf, Tga, Jpg };
 EKind KindOf(const char* path) {
   const size_t length = std::strlen(path);
   if (length < 4 || path[length - 4] != '.') return EKind::None;
-  std::string extension;
-  for (size_t i = length - 3; i < length; ++i)
-    extension += static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
+  const std::string extension = ascii::ToLowerAscii(path + length - 3);
   if (extension == "igf") return EKind::Igf;
   if (extension == "tga") return EKind::Tga;
   if (extension == "jpg") return EKind::Jpg;

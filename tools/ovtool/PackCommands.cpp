@@ -15,6 +15,7 @@
 #include "engine/resources/PackFile.h"
 #include "engine/resources/PackWriter.h"
 #include "os/AtomicFile.h"
+#include "shared/base/Text.h"
 #include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Subcommand.h"
 #include "tools/ovtool/ToolEngine.h"
@@ -100,12 +101,6 @@ int Create(const char* outArgument, const char* dirArgument) {
   return 0;
 }
 
-std::string FoldCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 int List(const char* packArgument) {
   CToolEngine engine;
   CPackFile pack;
@@ -158,7 +153,7 @@ int Extract(const char* packArgument, const char* dirArgument) {
       return ToolError(packArgument, what.c_str());
     }
     std::string folded;
-    for (const std::string& part : parts) folded += (folded.empty() ? "" : "/") + FoldCase(part);
+    for (const std::string& part : parts) folded += (folded.empty() ? "" : "/") + ascii::ToLowerAscii(part);
     const auto earlier = files.find(folded);
     if (earlier != files.end()) {
       std::fprintf(stderr, "ovtool: %s: entry \"%s\" differs from \"%s\" only by case; skipped\n",
@@ -169,7 +164,7 @@ int Extract(const char* packArgument, const char* dirArgument) {
     files[folded] = i;
     std::string prefix;
     for (size_t k = 0; k + 1 < parts.size(); ++k) {
-      prefix += (prefix.empty() ? "" : "/") + FoldCase(parts[k]);
+      prefix += (prefix.empty() ? "" : "/") + ascii::ToLowerAscii(parts[k]);
       const auto known = folders.emplace(prefix, parts[k]).first;
       parts[k] = known->second;
     }

@@ -17,6 +17,7 @@
 #include "engine/resources/Texture.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/ParticleWriter.h"
+#include "shared/base/Text.h"
 #include "tools/ovtool/InputFiles.h"
 #include "tools/ovtool/Inspect.h"
 #include "tools/ovtool/Subcommand.h"
@@ -49,18 +50,13 @@ struct SLineError {
   std::string what;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool ParseCount(const std::string& word, uint32_t& value) {
   const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
   return result.ec == std::errc() && result.ptr == word.data() + word.size();
 }
 
 bool ParseSwitch(const std::string& word, bool& value) {
-  const std::string w = Lower(word);
+  const std::string w = ascii::ToLowerAscii(word);
   if (w == "yes" || w == "on" || w == "true" || w == "1") {
     value = true;
     return true;
@@ -86,9 +82,9 @@ bool ParseBlendFactor(const std::string& word, int32_t& code) {
                                                       "src-alpha-saturate",
                                                       "src-color",
                                                       "one-minus-src-color"};
-  const std::string w = Lower(word);
+  const std::string w = ascii::ToLowerAscii(word);
   for (int32_t i = 0; i < BlendCodeCount_; ++i) {
-    if (w == kShort[i] || w == Lower(BlendFactorName(i))) {
+    if (w == kShort[i] || w == ascii::ToLowerAscii(BlendFactorName(i))) {
       code = i;
       return true;
     }
@@ -115,7 +111,7 @@ class CDescriptionReader {
       std::string text = hash == std::string::npos ? raw : raw.substr(0, hash);
       const std::vector<std::string> words = SplitWords(text);
       if (words.empty()) continue;
-      const std::string key = Lower(words[0]);
+      const std::string key = ascii::ToLowerAscii(words[0]);
       std::vector<std::string> values(words.begin() + 1, words.end());
       std::string what;
       if (key == "emitter") {
@@ -282,7 +278,7 @@ class CDescriptionReader {
     }
     if (key == "blend") {
       if (!Once(key, what)) return false;
-      if (values.size() == 1 && Lower(values[0]) == "off") {
+      if (values.size() == 1 && ascii::ToLowerAscii(values[0]) == "off") {
         layer.flags &= ~SurfaceBlend_;
         layer.blendSrc = 0;
         layer.blendDst = 0;
@@ -356,7 +352,7 @@ bool CheckDescription(const SDescription& d, SLineError& error) {
 // "x.psf" gives "x.srf": the last three characters replaced, as the engine
 // looks for it.
 bool SurfacePathOf(const std::string& out, std::string& surface) {
-  if (out.size() < 5 || Lower(out.substr(out.size() - 4)) != ".psf") return false;
+  if (out.size() < 5 || !ascii::EndsWithIgnoreCase(out, ".psf")) return false;
   surface = out.substr(0, out.size() - 3) + "srf";
   return true;
 }
