@@ -28,7 +28,6 @@ std::string EntryName(int pack, int i) {
 class CTenPacks {
  public:
   CTenPacks() {
-    m_folder = os::MakeTemporaryFolder("bench_files-");
     if (m_folder.empty()) std::abort();
     for (int p = 0; p < kPacks; ++p) {
       CPackWriter writer;
@@ -42,14 +41,13 @@ class CTenPacks {
   ~CTenPacks() {
     files.Shutdown();
     m_memory.Release();
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
   }
 
   CFileManager files;
 
  private:
-  std::filesystem::path m_folder;
+  os::CTemporaryFolder m_scratch{"bench_files-"};
+  const std::filesystem::path m_folder{m_scratch.Path()};
   CMessageManager m_messages;  // not initialised: no log is written
   CMemoryManager m_memory;
 };

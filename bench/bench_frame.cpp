@@ -20,7 +20,6 @@
 #include <ctime>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "engine/scene/ModelWriter.h"
 #include "engine/scene/ParticleWriter.h"
 #include "os/Environment.h"
+#include "os/TemporaryFolder.h"
 #include "os/Window.h"
 
 namespace {
@@ -172,10 +172,12 @@ class CStopwatch {
 int Run(int frames) {
   t_frameThread = true;
   if (os::EnvironmentVariable("DISPLAY").empty()) os::SelectVideoDriver("offscreen");
-  std::error_code ec;
-  const fs::path theme =
-      fs::temp_directory_path(ec) / ("ovbench-frame-" + std::to_string(std::random_device()()));
-  fs::create_directories(theme, ec);
+  const os::CTemporaryFolder scratch("ovbench-frame-");
+  if (scratch.Path().empty()) {
+    std::fprintf(stderr, "bench_frame: no temporary folder\n");
+    return 1;
+  }
+  const fs::path theme = scratch.Path();
   const int faces = WriteTheme(theme);
 
   os::IWindowSystem& windows = os::ActiveWindowSystem();
@@ -312,7 +314,6 @@ int Run(int frames) {
   windows.DeleteContext(context);
   windows.DestroyWindow(window);
   windows.Shutdown();
-  fs::remove_all(theme, ec);
   return code;
 }
 

@@ -8,9 +8,9 @@
 //
 //   xvfb-run -a bench_input
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +21,7 @@
 #include "engine/core/Timer.h"
 #include "engine/platform/InputManager.h"
 #include "engine/resources/FileManager.h"
+#include "os/TemporaryFolder.h"
 #include "os/fake/FakeInput.h"
 
 namespace {
@@ -28,8 +29,10 @@ namespace {
 // The managers the input manager is started with, in a folder of its own.
 struct SInputBench {
   SInputBench() {
-    folder = std::filesystem::temp_directory_path() / ("ov_bench_input_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    if (folder.empty()) {
+      std::fprintf(stderr, "bench_input: no temporary folder\n");
+      std::abort();
+    }
     messages.Initialise(folder.c_str(), "Emberlyn");
     memory.Initialise(&messages);
     files.Initialise(&messages, &memory, folder.c_str());
@@ -42,11 +45,10 @@ struct SInputBench {
     files.Shutdown();
     memory.Release();
     messages.Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
-  std::filesystem::path folder;
+  os::CTemporaryFolder scratch{"ov_bench_input-"};
+  const std::filesystem::path folder{scratch.Path()};
   CMessageManager messages;
   CMemoryManager memory;
   CFileManager files;

@@ -10,7 +10,6 @@
 //
 // The track is made with ffmpeg and lame, which must be installed.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "engine/resources/FileManager.h"
 #include "engine/sound/MusicPlayer.h"
 #include "os/Environment.h"
+#include "os/TemporaryFolder.h"
 #include "os/Window.h"
 
 namespace {
@@ -39,8 +39,10 @@ constexpr int32_t kHeight = 720;
 // The managers the two players are started with, in a folder of their own.
 struct SMediaBench {
   SMediaBench() {
-    folder = fs::temp_directory_path() / ("ov_bench_media_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    if (folder.empty()) {
+      std::fprintf(stderr, "bench_media: no temporary folder\n");
+      std::abort();
+    }
     messages.Initialise(folder.c_str(), "Emberlyn");
     memory.Initialise(&messages);
     files.Initialise(&messages, &memory, folder.c_str());
@@ -53,11 +55,10 @@ struct SMediaBench {
     files.Shutdown();
     memory.Release();
     messages.Shutdown();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
   }
 
-  fs::path folder;
+  os::CTemporaryFolder scratch{"ov_bench_media-"};
+  const fs::path folder{scratch.Path()};
   CMessageManager messages;
   CMemoryManager memory;
   CFileManager files;

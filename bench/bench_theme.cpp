@@ -20,12 +20,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "bench/AllocationCounter.h"
 #include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
+#include "os/TemporaryFolder.h"
 #include "os/Window.h"
 #include "player/scene/Scene.h"
 
@@ -72,10 +72,12 @@ long ResidentKilobytes() {
 }
 
 int Run(int frames, const std::string& packFolder) {
-  std::error_code ec;
-  const fs::path work =
-      fs::temp_directory_path(ec) / ("ovbench-theme-" + std::to_string(std::random_device()()));
-  fs::create_directories(work, ec);
+  const os::CTemporaryFolder scratch("ovbench-theme-");
+  if (scratch.Path().empty()) {
+    std::fprintf(stderr, "bench_theme: no temporary folder\n");
+    return 1;
+  }
+  const fs::path work = scratch.Path();
   std::ofstream(work / "Emberlyn.ini") << "v_vsync 0\nr_max_fps 0\n";
   int code = 0;
   {
@@ -172,7 +174,6 @@ int Run(int frames, const std::string& packFolder) {
     scene.Destroy();
     engine.Shutdown();
   }
-  fs::remove_all(work, ec);
   return code;
 }
 
