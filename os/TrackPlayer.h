@@ -23,10 +23,12 @@ class ITrackPlayer {
     Events_ = 6,       // the message queue that reports the end of the track
   };
 
-  // Makes an empty player. Nothing is held after a failure. warning is set to
-  // a text for the log when the sound output cannot be used and the player
-  // plays silently instead (else it is left empty); it holds 256 characters.
-  virtual ECreateStep Create(char* warning) = 0;
+  // Makes an empty player. audioOutput describes the sound output in the
+  // backend's own terms; none or empty leaves the choice to the sound
+  // library. Nothing is held after a failure. warning is set to a text for the
+  // log when the sound output cannot be used and the player plays silently
+  // instead (else it is left empty); it holds 256 characters.
+  virtual ECreateStep Create(const char* audioOutput, char* warning) = 0;
   // Stops and gives everything back; harmless when nothing was made.
   virtual void Release() = 0;
 

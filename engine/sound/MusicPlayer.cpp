@@ -9,6 +9,7 @@
 #include "engine/resources/File.h"
 #include "engine/resources/FileManager.h"
 #include "os/AtomicFile.h"
+#include "os/Environment.h"
 #include "os/Paths.h"
 #include "shared/base/Product.h"
 
@@ -45,8 +46,10 @@ void CMusicPlayer::Initialise(CMessageManager* messages, CMemoryManager* memory,
 
 void CMusicPlayer::CreateGraph() {
   char warning[256] = {0};
+  const std::string output = os::EnvironmentVariable(product::kAudioOutputVariable);
   // A build without a track player has nothing to make.
-  const os::ITrackPlayer::ECreateStep step = m_player ? m_player->Create(warning) : os::ITrackPlayer::Player_;
+  const os::ITrackPlayer::ECreateStep step =
+      m_player ? m_player->Create(output.c_str(), warning) : os::ITrackPlayer::Player_;
   if (step != os::ITrackPlayer::Created_) {
     ReleaseGraph();
     const int index = step > 0 && step <= os::ITrackPlayer::Events_ ? step : os::ITrackPlayer::Player_;

@@ -4,8 +4,9 @@
 
 namespace os::fake {
 
-ITrackPlayer::ECreateStep CFakeTrackPlayer::Create(char* warningText) {
+ITrackPlayer::ECreateStep CFakeTrackPlayer::Create(const char* output, char* warningText) {
   calls.push_back("Create");
+  audioOutput = output ? output : "";
   if (warningText) std::snprintf(warningText, 256, "%s", warning.c_str());
   return failAt;
 }

@@ -16,12 +16,13 @@ class CFakeTrackPlayer final : public ITrackPlayer {
   std::vector<std::string> calls;
   ECreateStep failAt = Created_;  // the step Create reports as failed
   std::string warning;            // handed out by Create
+  std::string audioOutput;        // handed in to the last Create
   bool loadWorks = true;
   bool seekWorks = true;
   bool endOfTrack = false;  // the next TakeEndOfTrack reports the end (once)
   std::string loaded;       // the path of the last Load
 
-  ECreateStep Create(char* warningText) override;
+  ECreateStep Create(const char* output, char* warningText) override;
   void Release() override;
   bool Load(const char* path) override;
   bool Play() override;

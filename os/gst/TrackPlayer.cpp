@@ -1,7 +1,7 @@
 // The track player over GStreamer's playbin. The audio output is the
-// library's own choice, or the bin that EMBERLYN_AUDIO_SINK describes in the
-// syntax of gst-launch-1.0 (its pads become the bin's ghost pads). Pictures of
-// a track are never shown: they go to a fake sink.
+// library's own choice, or the bin that the caller describes in the syntax of
+// gst-launch-1.0 (its pads become the bin's ghost pads). Pictures of a track
+// are never shown: they go to a fake sink.
 #include "os/TrackPlayer.h"
 
 #include <gst/gst.h>
@@ -9,10 +9,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "os/Backends.h"
-#include "os/Environment.h"
 
 namespace os {
 namespace {
@@ -52,15 +50,14 @@ GstElement* SilentSink() {
 
 // The audio output: the described bin, else the library's choice when it
 // reaches a real device, else a fake sink that keeps the track's pace.
-GstElement* MakeAudioSink(char* warning) {
-  const std::string description = EnvironmentVariable("EMBERLYN_AUDIO_SINK");
-  if (!description.empty()) {
+GstElement* MakeAudioSink(const char* description, char* warning) {
+  if (description && description[0]) {
     GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
     if (bin && !error) return bin;
     char text[256];
     std::snprintf(text, sizeof text, "Failed to build the audio output \"%s\" (%s); the soundtrack is silent",
-                  description.c_str(), error ? error->message : "unknown error");
+                  description, error ? error->message : "unknown error");
     SetWarning(warning, text);
     if (error) g_error_free(error);
     if (bin) gst_object_unref(bin);
@@ -84,7 +81,7 @@ class CGstTrackPlayer final : public ITrackPlayer {
  public:
   ~CGstTrackPlayer() override { Release(); }
 
-  ECreateStep Create(char* warning) override {
+  ECreateStep Create(const char* audioOutput, char* warning) override {
     Release();
     if (warning) warning[0] = 0;
     GError* error = nullptr;
@@ -108,7 +105,7 @@ class CGstTrackPlayer final : public ITrackPlayer {
       Release();
       return Events_;
     }
-    GstElement* audioSink = MakeAudioSink(warning);
+    GstElement* audioSink = MakeAudioSink(audioOutput, warning);
     if (audioSink) g_object_set(m_playbin, "audio-sink", audioSink, nullptr);
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&CGstTrackPlayer::OnAboutToFinish), this);
     return Created_;

@@ -9,5 +9,8 @@ inline constexpr const char* kCacheName = "Emberlyn";
 // The environment variable that names the system directory (the folder of
 // the manager's data base and state files) in place of the XDG data home.
 inline constexpr const char* kSystemDirectoryVariable = "TAVRIN_SYSTEM_DIR";
+// The environment variable that describes the wallpaper's sound output in
+// place of the sound library's own choice.
+inline constexpr const char* kAudioOutputVariable = "EMBERLYN_AUDIO_SINK";
 
 }  // namespace product

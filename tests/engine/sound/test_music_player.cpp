@@ -120,6 +120,20 @@ TEST_F(MusicTest, SilentOutputIsReportedOncePerRun) {
             std::vector<std::string>{"No sound output was found; the soundtrack is silent"});
 }
 
+// The sound output of EMBERLYN_AUDIO_SINK reaches the track player each time
+// one is made; unset, the choice is the library's.
+TEST_F(MusicTest, AudioOutputComesFromTheEnvironment) {
+  const std::string saved = os::EnvironmentVariable("EMBERLYN_AUDIO_SINK");
+  os::SetEnvironmentVariable("EMBERLYN_AUDIO_SINK", "fakesink sync=true");
+  Start();
+  EXPECT_EQ(log->audioOutput, "fakesink sync=true");
+  os::SetEnvironmentVariable("EMBERLYN_AUDIO_SINK", "");
+  WriteWholeFile(theme + "/a.mp3", "a");
+  music.LoadTrack("a.mp3");
+  EXPECT_EQ(log->audioOutput, "");
+  os::SetEnvironmentVariable("EMBERLYN_AUDIO_SINK", saved.c_str());
+}
+
 // Which file the player is given, and when the packed track is copied.
 TEST_F(MusicTest, TrackPlaysDirectlyOrFromItsCopy) {
   const std::string user = dir / "my music/song.ogg";
