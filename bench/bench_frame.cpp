@@ -13,17 +13,16 @@
 #include <GL/gl.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/Stopwatch.h"
 #include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "engine/resources/PackWriter.h"
@@ -147,27 +146,6 @@ int WriteTheme(const fs::path& folder) {
     std::fprintf(stderr, "pack: %s\n", error.c_str());
   return faces;
 }
-
-struct STimes {
-  double cpu = 0.0;   // seconds of the process's CPU (every thread of it)
-  double wall = 0.0;  // seconds of the clock on the wall
-};
-
-class CStopwatch {
- public:
-  void Start() {
-    m_cpu = std::clock();
-    m_wall = std::chrono::steady_clock::now();
-  }
-  void AddTo(STimes& times) const {
-    times.cpu += static_cast<double>(std::clock() - m_cpu) / CLOCKS_PER_SEC;
-    times.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
-  }
-
- private:
-  std::clock_t m_cpu = 0;
-  std::chrono::steady_clock::time_point m_wall;
-};
 
 int Run(int frames) {
   t_frameThread = true;

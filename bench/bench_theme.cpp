@@ -14,15 +14,14 @@
 // picture is the size of the X display, so choose it there:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -s "-screen 0 1920x1080x24" bench_theme
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/AllocationCounter.h"
+#include "bench/Stopwatch.h"
 #include "engine/Engine.h"
 #include "engine/core/Exceptions.h"
 #include "os/TemporaryFolder.h"
@@ -34,27 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWarmUpFrames = 30;
-
-struct STimes {
-  double cpu = 0.0;
-  double wall = 0.0;
-};
-
-class CStopwatch {
- public:
-  void Start() {
-    m_cpu = std::clock();
-    m_wall = std::chrono::steady_clock::now();
-  }
-  void AddTo(STimes& times) const {
-    times.cpu += static_cast<double>(std::clock() - m_cpu) / CLOCKS_PER_SEC;
-    times.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
-  }
-
- private:
-  std::clock_t m_cpu = 0;
-  std::chrono::steady_clock::time_point m_wall;
-};
 
 // The resident set of the process in kilobytes, as the kernel counts it.
 long ResidentKilobytes() {
