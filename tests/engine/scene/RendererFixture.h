@@ -17,6 +17,7 @@
 #include "engine/resources/SurfaceWriter.h"
 #include "engine/scene/ModelWriter.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadPixel.h"
 #include "tests/support/TempDir.h"
 
 namespace renderer_test {
@@ -24,17 +25,6 @@ namespace renderer_test {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-
-struct SPixel {
-  int r, g, b;
-};
-
-inline SPixel ReadPixel(int x, int y) {
-  unsigned char rgba[4] = {0, 0, 0, 0};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return {rgba[0], rgba[1], rgba[2]};
-}
 
 inline SPixel CentrePixel() {
   return ReadPixel(kWidth / 2, kHeight / 2);

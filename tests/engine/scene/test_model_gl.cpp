@@ -11,6 +11,7 @@
 #include "engine/render/OpenGLSubsystem.h"
 #include "tests/engine/scene/ModelFixture.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadPixel.h"
 
 namespace {
 
@@ -18,17 +19,6 @@ using namespace model_test;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-
-struct SPixel {
-  int r, g, b;
-};
-
-SPixel ReadPixel(int x, int y) {
-  unsigned char rgba[4] = {0, 0, 0, 0};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return {rgba[0], rgba[1], rgba[2]};
-}
 
 // A true-colour TGA of one row, top row first: a red texel, then a blue one.
 std::string RedBlueTga() {
