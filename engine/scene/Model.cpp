@@ -13,6 +13,7 @@
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
+#include "engine/render/OpenGLCalls.h"
 #include "engine/resources/File.h"
 #include "engine/resources/FileManager.h"
 #include "engine/resources/ShaderManager.h"
@@ -20,18 +21,8 @@
 
 namespace {
 
-class COpenGLModelCalls final : public CModelCalls {
+class COpenGLModelCalls final : public TOpenGLCalls<CModelCalls> {
  public:
-  void Viewport(int32_t x, int32_t y, int32_t width, int32_t height) override {
-    glViewport(x, y, width, height);
-  }
-  void MatrixMode(EMatrixMode mode) override {
-    glMatrixMode(mode == Projection_ ? GL_PROJECTION : GL_MODELVIEW);
-  }
-  void LoadMatrix(const float* matrix) override { glLoadMatrixf(matrix); }
-  void Begin(EPrimitive primitive) override { glBegin(primitive == Lines_ ? GL_LINES : GL_LINE_STRIP); }
-  void Vertex(const SVector3& point) override { glVertex3f(point.x, point.y, point.z); }
-  void End() override { glEnd(); }
   void Colour4(const float* rgba) override { glColor4fv(rgba); }
   void Colour3(float r, float g, float b) override { glColor3f(r, g, b); }
   void BeginTriangles() override { glBegin(GL_TRIANGLES); }
