@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "shared/base/Text.h"
 
 int SDialogUnits::X(int units) const {
   return (units * averageCharWidth + 2) / 4;
@@ -103,24 +106,12 @@ std::string NewsText(const SNewsItem& item) {
 }
 
 bool NewsHasLink(const SNewsItem& item) {
-  const char* nolink = "nolink";
-  const char* c = item.link;
-  for (; *c && *nolink; ++c, ++nolink) {
-    const char folded = (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
-    if (folded != *nolink) return true;
-  }
-  return *c != '\0' || *nolink != '\0';
+  return !ascii::EqualsIgnoreCase(std::string_view(item.link, strnlen(item.link, sizeof(item.link))),
+                                  "nolink");
 }
 
 bool IsOpenableLink(const char* link) {
-  auto startsWith = [link](const char* scheme) {
-    for (size_t i = 0; scheme[i]; ++i) {
-      char c = link[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != scheme[i]) return false;
-    }
-    return true;
-  };
+  auto startsWith = [link](const char* scheme) { return ascii::StartsWithIgnoreCase(link, scheme); };
   if (!link) return false;
   // Nothing that could read as an option of the opener or break its line.
   for (const char* c = link; *c; ++c)
@@ -173,8 +164,8 @@ int StarsOf(int picture) {
 
 bool IsCurrentDefault(const SListedProduct& entry, int32_t currentScreensaver, int32_t currentWallpaper) {
   auto kindIs = [&entry](char a, char b) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return fold(entry.kind[0]) == a && fold(entry.kind[1]) == b && entry.kind[2] == '\0';
+    return ascii::LowerAscii(entry.kind[0]) == a && ascii::LowerAscii(entry.kind[1]) == b &&
+           entry.kind[2] == '\0';
   };
   if (kindIs('s', 's')) return entry.productId == currentScreensaver;
   if (kindIs('a', 'd')) return entry.productId == currentWallpaper;

@@ -4,6 +4,7 @@
 
 #include "engine/core/MemoryManager.h"
 #include "engine/core/MessageManager.h"
+#include "shared/base/Text.h"
 
 namespace {
 
@@ -13,14 +14,10 @@ constexpr int kWeights[kHashedCharacters] = {1,  3,  5,  7,   11,  13,  17,  19,
                                              83, 89, 97, 101, 103, 107, 109, 113, 127, 131};
 constexpr size_t kNameLength = sizeof(SHashSlot::name) - 1;
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Equal ignoring case over the part of the names a slot can hold.
 bool SameName(const char* stored, const char* name) {
   for (size_t i = 0; i < kNameLength; ++i) {
-    if (Lower(stored[i]) != Lower(name[i])) return false;
+    if (ascii::LowerAscii(stored[i]) != ascii::LowerAscii(name[i])) return false;
     if (!stored[i]) return true;
   }
   return true;
@@ -47,7 +44,7 @@ int CHashTable::HashSlot(const char* name) const {
   if (m_size <= 0) return 0;
   long sum = 0;
   for (int i = 0; i < kHashedCharacters && name[i]; ++i)
-    sum += static_cast<long>(static_cast<signed char>(Lower(name[i]))) * kWeights[i];
+    sum += static_cast<long>(static_cast<signed char>(ascii::LowerAscii(name[i]))) * kWeights[i];
   long slot = sum % m_size;
   if (slot < 0) slot += m_size;
   return static_cast<int>(slot);

@@ -9,6 +9,7 @@
 #include "engine/core/Timer.h"
 #include "engine/render/OpenGLSubsystem.h"
 #include "os/Environment.h"
+#include "shared/base/Text.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ constexpr SRow kRows[COpenGLWindow::kResolutionCount] = {
 // The size the wallpaper row takes when the parent cannot tell its own.
 constexpr int32_t kFallbackChildWidth = 800;
 constexpr int32_t kFallbackChildHeight = 600;
-
-// Equal ignoring the case of ASCII letters.
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char ca = *a;
-    char cb = *b;
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
 
 void CopyName(char (&out)[256], const char* text) {
   std::snprintf(out, sizeof out, "%s", text);
@@ -85,7 +74,7 @@ void COpenGLWindow::SelectResolution() {
   // rather than searching for ever.
   for (int attempt = 0; attempt < 2; ++attempt) {
     for (int i = 0; i < kNamedRows; ++i) {
-      if (SameNameIgnoringCase(settings.v_resolutin, m_resolutions[i].name)) {
+      if (ascii::EqualsIgnoreCase(settings.v_resolutin, m_resolutions[i].name)) {
         m_current = i;
         return;
       }

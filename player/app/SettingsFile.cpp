@@ -8,6 +8,7 @@
 #include "os/AtomicFile.h"
 #include "os/InputFile.h"
 #include "os/Paths.h"
+#include "shared/base/Text.h"
 
 char g_resolutionNames[kResolutionCount][256] = {};
 SWallpaperSettings g_wallpaperSettings = {};
@@ -87,14 +88,6 @@ void WriteWallpaperLines(os::CAtomicFile& file, const SWallpaperSettings& settin
   WriteLine(file, "%s %s\n", kWallpaperLines[2], PathForLine(settings.userSoundtrackPath));
 }
 
-bool EqualIgnoringCase(const std::string& a, const char* b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return i == a.size() && !b[i];
-}
-
 // True when the line sets one of the wallpaper record's own variables.
 bool IsWallpaperLine(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
@@ -102,7 +95,7 @@ bool IsWallpaperLine(const std::string& line) {
   const size_t end = line.find_first_of(" \t\r", start);
   const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
   for (const char* name : kWallpaperLines)
-    if (EqualIgnoringCase(word, name)) return true;
+    if (ascii::EqualsIgnoreCase(word, name)) return true;
   return false;
 }
 

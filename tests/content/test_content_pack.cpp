@@ -5,8 +5,6 @@
 // bytes on a second run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/base/Text.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -23,11 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPack = std::string(CONTENT_DIR) + "/pack0.pak";
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // The pack's entry names, lower case, with backslashes.
 std::set<std::string> PackNames() {
@@ -38,7 +32,7 @@ std::set<std::string> PackNames() {
   std::string line;
   while (std::getline(lines, line)) {
     const size_t tab = line.find('\t');
-    if (tab != std::string::npos) names.insert(Lower(line.substr(tab + 1)));
+    if (tab != std::string::npos) names.insert(ascii::ToLowerAscii(line.substr(tab + 1)));
   }
   return names;
 }
@@ -130,20 +124,21 @@ double Mp3Seconds(const std::string& bytes, int& frames) {
 
 TEST(ContentPack, HoldsEveryFileThePlayerAsksForAndEveryTextureItsSurfacesName) {
   const std::set<std::string> names = PackNames();
-  for (const std::string& file : NamedFiles()) EXPECT_EQ(names.count(Lower(file)), 1u) << file;
+  for (const std::string& file : NamedFiles()) EXPECT_EQ(names.count(ascii::ToLowerAscii(file)), 1u) << file;
 
   const CTempDir dir;
   ASSERT_EQ(RunProgram(OVTOOL_PATH, {"pack", "extract", kPack, dir.Str()}, ".").code, 0);
   int surfaces = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
-    if (Lower(entry.path().extension().string()) != ".srf") continue;
+    if (ascii::ToLowerAscii(entry.path().extension().string()) != ".srf") continue;
     ++surfaces;
     const SProgramRun run = RunProgram(OVTOOL_PATH, {"inspect", entry.path().string()}, ".");
     ASSERT_EQ(run.code, 0) << entry.path() << run.err;
     const std::vector<std::string> textures = TexturesOf(run.out);
     EXPECT_FALSE(textures.empty()) << entry.path();
     for (const std::string& texture : textures)
-      EXPECT_EQ(names.count(Lower("Data\\Textures\\" + texture)), 1u) << entry.path() << " names " << texture;
+      EXPECT_EQ(names.count(ascii::ToLowerAscii("Data\\Textures\\" + texture)), 1u)
+          << entry.path() << " names " << texture;
   }
   EXPECT_EQ(surfaces, 8);
 }
@@ -154,7 +149,7 @@ TEST(ContentPack, EveryFileIsAcceptedByTheEngine) {
   std::map<std::string, int> checked;
   for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
     if (!entry.is_regular_file()) continue;
-    const std::string extension = Lower(entry.path().extension().string());
+    const std::string extension = ascii::ToLowerAscii(entry.path().extension().string());
     if (extension == ".mp3") continue;
     const SProgramRun run = RunProgram(OVTOOL_PATH, {"inspect", entry.path().string()}, ".");
     EXPECT_EQ(run.code, 0) << entry.path() << ": " << run.err;
