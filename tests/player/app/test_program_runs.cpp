@@ -146,12 +146,13 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // Frames run once the OpenGL subsystem has been set up.
-  bool WaitForFrames() const {
+  bool WaitForFrames() const { return WaitForLog("...Maximal texture size: "); }
+  // Up to 30 seconds for a text to appear in the run's log.
+  bool WaitForLog(const std::string& text) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Log().find("...Maximal texture size: ") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
+    while (Log().find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return Log().find("...Maximal texture size: ") != std::string::npos;
+    return Log().find(text) != std::string::npos;
   }
 
   std::string Stderr() const { return dir_ / "stderr.txt"; }
@@ -269,7 +270,10 @@ TEST_F(ProgramRunTest, TheDisplayGoingAwayEndsTheRunWithItsLog) {
   changes["DISPLAY"] = server.Display();
   CProgramRun run;
   ASSERT_TRUE(run.Start(program_, {"/w"}, changes, dir_.Str(), Stderr()));
-  ASSERT_TRUE(WaitForFrames()) << ReadWholeFile(Stderr());
+  // The scene registers its variables before it places the last of its
+  // content; only a display lost after that saves them (a run that ends
+  // before the scene exists has none of them to save).
+  ASSERT_TRUE(WaitForLog("Particle Systems\\flame.psf")) << ReadWholeFile(Stderr());
   server.Stop(SIGKILL);
   EXPECT_EQ(run.Wait(kRunSeconds), 1) << ReadWholeFile(Stderr());
   EXPECT_TRUE(
