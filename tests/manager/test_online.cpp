@@ -1,17 +1,12 @@
 // The data load's launches, the icon downloads and the vote, against a real
 // web server on this machine.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 
 #include "manager/Online.h"
 #include "os/Http.h"
 #include "os/Settings.h"
 #include "tests/manager/ManagerFixture.h"
-
-extern char** environ;
+#include "tests/manager/TestWebServer.h"
 
 namespace {
 
@@ -130,37 +125,16 @@ class WebServerTest : public LoadTest {
  protected:
   void SetUp() override {
     LoadTest::SetUp();
-    const std::string script = std::string(OV_TEST_SOURCE_DIR) + "/tests/manager/http_server.py";
-    const std::string port = dir / "port", log = dir / "requests";
-    std::vector<std::string> argv = {"python3", script, port, log};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ASSERT_EQ(posix_spawnp(&server, "python3", nullptr, nullptr, args.data(), environ), 0);
-    for (int i = 0; i < 1000 && !std::filesystem::exists(port); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(port));
-    setenv("TAVRIN_WEB_SERVER", ("127.0.0.1:" + ReadWholeFile(port)).c_str(), 1);
+    ASSERT_TRUE(server.Start(dir.Str()));
     std::filesystem::create_directories(InTavrin("Icons"));
   }
   void TearDown() override {
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
     os::SetHttpTimeouts(os::SHttpTimeouts{});
     LoadTest::TearDown();
   }
-  std::vector<std::string> Requests() const {
-    std::vector<std::string> paths;
-    const std::string text = ReadWholeFile(dir / "requests");
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      paths.push_back(text.substr(start, end - start));
-    return paths;
-  }
+  std::vector<std::string> Requests() const { return server.Requests(); }
 
-  pid_t server = 0;
+  CTestWebServer server;
 };
 
 TEST_F(WebServerTest, MissingIconsAreFetchedAndOnlyWholeAnswersKept) {

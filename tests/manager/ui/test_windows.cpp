@@ -1,15 +1,19 @@
 // The manager's windows under Qt's offscreen platform: the pages per tab,
 // the panels by state, the default marker, the lists' scrolling, the rate
 // pop-up, and the pictures.
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include "manager/ui/MainWindow.h"
 #include "manager/ui/Pictures.h"
+#include "os/Http.h"
 #include "os/Settings.h"
 #include "tests/manager/ManagerFixture.h"
+#include "tests/manager/TestWebServer.h"
 
 namespace {
 
@@ -198,6 +202,58 @@ TEST_F(WindowTest, AutorunFollowsTheCheckBox) {
   EXPECT_TRUE(std::filesystem::exists(dir / "config/autostart/TavrinTray.desktop"));
   EXPECT_EQ(os::ReadAutostart("TavrinTray"), "");
   EXPECT_FALSE(window->AutorunBox()->isChecked());
+}
+
+// Counts the window's paints, and what the window was doing at each.
+class CPaintWatch : public QObject {
+ public:
+  explicit CPaintWatch(ui::CTavrinWindow& window) : m_window(window) { window.installEventFilter(this); }
+  int paintsWhileLoading = 0;
+  int paintsShowingTheNote = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && m_window.IsLoading()) {
+      ++paintsWhileLoading;
+      if (m_window.UpdatingNote()->isVisible()) ++paintsShowingTheNote;
+    }
+    return false;
+  }
+
+ private:
+  ui::CTavrinWindow& m_window;
+};
+
+// A load whose icon download stalls: the window goes on painting, with its
+// note showing, until the load gives the transfer up.
+TEST_F(ManagerFixture, TheWindowPaintsWhileATransferStalls) {
+  App();
+  StandInTool("Syncora");
+  StandInTool("Rovel");
+  StandInTool("TavrinTray");
+  CTestWebServer server;
+  ASSERT_TRUE(server.Start(dir.Str()));
+  std::filesystem::create_directories(InTavrin("Icons"));
+  WriteWholeFile(InTavrin("DataBase/update.txt"), "ss 8 100 Slow\n");  // its icon stalls
+  os::SHttpTimeouts timeouts;
+  timeouts.stallSeconds = 1;
+  os::SetHttpTimeouts(timeouts);
+
+  CTavrinShell shell{nullptr};
+  shell.Start();
+  ui::CTavrinWindow window(shell);
+  window.show();
+  CPaintWatch watch(window);
+  QTimer repaints;
+  QObject::connect(&repaints, &QTimer::timeout, &window, [&window] { window.update(); });
+  repaints.start(50);
+  window.HandleMessage(kMessageStartupLoad);
+  EXPECT_FALSE(window.IsLoading());
+  // The stall lasts a second and more; paints were asked for every 50 ms.
+  EXPECT_GT(watch.paintsWhileLoading, 3);
+  EXPECT_EQ(watch.paintsShowingTheNote, watch.paintsWhileLoading);
+  EXPECT_FALSE(std::filesystem::exists(InTavrin("Icons/ico_0008.bmp")));
+  os::SetHttpTimeouts(os::SHttpTimeouts{});
 }
 
 TEST(RateDialog, OnlyAChoiceClosesIt) {
