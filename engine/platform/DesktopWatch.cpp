@@ -56,7 +56,9 @@ uint32_t CDesktopWatch::Update(uint32_t nowMs, bool changed, bool pauseCovered, 
     changes |= m_visibility.drawingPaused ? DrawingPaused_ : DrawingResumed_;
   if (m_visibility.musicPaused != was.musicPaused)
     changes |= m_visibility.musicPaused ? MusicPaused_ : MusicResumed_;
-  if (!first && m_state.known && !SameMonitors(before, m_state)) changes |= MonitorsChanged_;
+  // The first look tells of the monitors too: they may have changed since the
+  // window took the desktop's size at its creation.
+  if (m_state.known && (first || !SameMonitors(before, m_state))) changes |= MonitorsChanged_;
   return changes;
 }
 

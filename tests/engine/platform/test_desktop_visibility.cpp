@@ -146,8 +146,10 @@ class CTestDesktop final : public IDesktopSource {
 TEST(DesktopWatch, LooksSoonAfterEventsAndOtherwiseTwiceASecond) {
   CTestDesktop desktop;
   CDesktopWatch watch;
-  EXPECT_EQ(watch.Update(1000, false, true, true, desktop), CDesktopWatch::None_);
-  EXPECT_EQ(desktop.windowReads, 1) << "the first look reads the windows";
+  // The first look reads the windows, and tells of the monitors: they may
+  // have changed since the window took the desktop's size.
+  EXPECT_EQ(watch.Update(1000, false, true, true, desktop), CDesktopWatch::MonitorsChanged_);
+  EXPECT_EQ(desktop.windowReads, 1);
 
   // A full-screen window comes; without an event the watch does not see it
   // before its next look.

@@ -147,6 +147,9 @@ class ProgramRunTest : public ::testing::Test {
 
   // Frames run once the OpenGL subsystem has been set up.
   bool WaitForFrames() const { return WaitForLog("...Maximal texture size: "); }
+  // Without the theme's content the scene's last missing file is reported
+  // just before the first frame.
+  bool WaitForScene() const { return WaitForLog("Particle Systems\\flame.psf"); }
   // Up to 30 seconds for a text to appear in the run's log.
   bool WaitForLog(const std::string& text) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -273,7 +276,7 @@ TEST_F(ProgramRunTest, TheDisplayGoingAwayEndsTheRunWithItsLog) {
   // The scene registers its variables before it places the last of its
   // content; only a display lost after that saves them (a run that ends
   // before the scene exists has none of them to save).
-  ASSERT_TRUE(WaitForLog("Particle Systems\\flame.psf")) << ReadWholeFile(Stderr());
+  ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
   server.Stop(SIGKILL);
   EXPECT_EQ(run.Wait(kRunSeconds), 1) << ReadWholeFile(Stderr());
   EXPECT_TRUE(
@@ -654,6 +657,7 @@ TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
   CProgramRun run;
   ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
   const std::string log = InTheme("Emberlyn.html");
+  ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
 
   struct SCase {
     std::initializer_list<const char*> states;
@@ -714,13 +718,13 @@ TEST_F(ProgramRunTest, WallpaperFollowsTheMonitorsAsTheyChange) {
   CProgramRun run;
   ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
   const std::string log = InTheme("Emberlyn.html");
-  ASSERT_GE(NumberAfter(log, 0, "Initialization of OpenGL subsystem"), 0);
+  ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // Two monitors side by side over part of the screen: 520 x 240 in all.
   ASSERT_TRUE(session.SetMonitors({{0, 0, 320, 240}, {320, 0, 200, 240}}));
   EXPECT_GE(NumberAfter(log, 0, "The desktop is now 520x240"), 0) << ReadWholeFile(log);
   // Drawing goes on in the new shape.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ASSERT_TRUE(run.Signal(SIGTERM));
   EXPECT_EQ(run.Wait(kRunSeconds), 0) << ReadWholeFile(Stderr());
   EXPECT_GT(NumberAfter(log, 0, "Frames drawn: "), 10);
