@@ -2,6 +2,7 @@
 // The entries that the backends fill, one per driver, for the lists of the
 // platform layer's core. A new backend declares its entry here and defines it
 // in its own folder; the core lists it in os/VideoDriver.cpp.
+#include "os/EventLoop.h"
 #include "os/Http.h"
 #include "os/MovieWriter.h"
 #include "os/Socket.h"
@@ -15,6 +16,8 @@ extern const SVideoBootstrap kOffscreenVideoBootstrap;  // os/sdl/Driver.cpp
 extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
 
 extern const SSocketBootstrap kPosixSocketBootstrap;  // os/posix/Socket.cpp
+
+extern const SEventLoopBootstrap kQtEventLoopBootstrap;  // os/qt/EventLoop.cpp
 
 #ifdef OV_HAVE_CURL
 extern const SHttpBootstrap kCurlHttpBootstrap;  // os/curl/Http.cpp

@@ -173,5 +173,9 @@ IWindowSystem& ActiveWindowSystem();
 void CatchCloseSignals();
 void ReleaseCloseSignals();
 bool TakeCloseSignal();
+// Becomes readable when a close signal has arrived, for a program that waits
+// on an event loop (os/CloseRequests.h) instead of asking every frame; -1 while
+// the signals are not caught. TakeCloseSignal empties it.
+int CloseSignalDescriptor();
 
 }  // namespace os

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLocalSocket>
 #include <cstdio>
 #include <random>
 
@@ -29,18 +28,14 @@ int32_t RandomIndex(int32_t count) {
 
 CTrayController::CTrayController(QObject* parent) : QObject(parent) {
   connect(&m_poll, &QTimer::timeout, this, &CTrayController::Poll);
-  connect(&m_server, &QLocalServer::newConnection, this, &CTrayController::TakeMessages);
 }
 
 CTrayController::~CTrayController() {
   m_child.Stop();
 }
 
-bool CTrayController::Start(const std::string& parameter, const QString& serverPath) {
-  // A socket left behind by a copy that ended without cleaning up is taken over.
-  QLocalServer::removeServer(serverPath);
-  m_server.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server.listen(serverPath)) return false;
+bool CTrayController::Start(const std::string& parameter, const std::string& name) {
+  if (!m_messages.Listen(name, [this](const std::string& line) { TakeMessage(line); })) return false;
 
   ReloadCatalogue();
   const int32_t named = ParseProductParameter(parameter);
@@ -141,21 +136,14 @@ void CTrayController::Poll() {
   RebuildMenu();
 }
 
-void CTrayController::TakeMessages() {
-  while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // The message is one short line; wait briefly for it to arrive whole.
-    for (int i = 0; i < 20 && !socket->canReadLine(); ++i) socket->waitForReadyRead(100);
-    const QByteArray line = socket->readLine(64);
-    socket->disconnectFromServer();
-    const int32_t id = ReadSecondStartMessage(line.toStdString());
-    // A product installed since the start can be asked for.
-    ReloadCatalogue();
-    if (id >= 0)
-      Switch(id);
-    else if (!m_child.IsRunning())
-      RunCurrent();
-  }
+void CTrayController::TakeMessage(const std::string& line) {
+  const int32_t id = ReadSecondStartMessage(line);
+  // A product installed since the start can be asked for.
+  ReloadCatalogue();
+  if (id >= 0)
+    Switch(id);
+  else if (!m_child.IsRunning())
+    RunCurrent();
 }
 
 void CTrayController::RebuildMenu() {

@@ -1,7 +1,6 @@
 #pragma once
 // The tray program's running copy: keeps one wallpaper running, offers the
 // menu, and takes the parameters of later starts from its local socket.
-#include <QLocalServer>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "os/ChildProcess.h"
+#include "os/WindowMessages.h"
 #include "tray/logic/TrayLogic.h"
 
 class CTrayController : public QObject {
@@ -20,10 +20,11 @@ class CTrayController : public QObject {
   explicit CTrayController(QObject* parent = nullptr);
   ~CTrayController() override;
 
-  // Starts the wallpaper the parameter names (it then becomes the current
-  // one in wallpapers.dat), or the one the start-up rules choose; listens on
-  // serverPath for later starts. False when the socket cannot be had.
-  bool Start(const std::string& parameter, const QString& serverPath);
+  // Listens under the name for the parameters of later starts and starts
+  // the wallpaper the parameter names (it then becomes the current one in
+  // wallpapers.dat), or the one the start-up rules choose. False, starting
+  // nothing, when another copy listens or the endpoint cannot be had.
+  bool Start(const std::string& parameter, const std::string& name);
   // Stops the wallpaper; the program then ends.
   void Quit();
 
@@ -34,7 +35,7 @@ class CTrayController : public QObject {
   void RunCurrent();
   void SetPaused(bool paused);
   void Poll();
-  void TakeMessages();
+  void TakeMessage(const std::string& line);
   void RebuildMenu();
 
   os::CChildProcess m_child;
@@ -43,7 +44,7 @@ class CTrayController : public QObject {
   int32_t m_current = -1;
   bool m_paused = false;
   bool m_gaveUp = false;
-  QLocalServer m_server;
+  os::CMessageLineListener m_messages;
   QTimer m_poll;
   QMenu m_menu;
   std::unique_ptr<QSystemTrayIcon> m_icon;

@@ -2,40 +2,19 @@
 // "TavrinTray" starts the wallpaper of wallpapers.dat; "TavrinTray 0007"
 // makes product 7 the current wallpaper. One copy runs per session; a later
 // start hands its parameter to it and ends.
-#include <unistd.h>
-
 #include <QApplication>
-#include <QLocalSocket>
 #include <cstdio>
 #include <string>
 
-#include "os/Environment.h"
 #include "os/Window.h"
+#include "os/WindowMessages.h"
 #include "tray/TrayController.h"
 #include "tray/logic/TrayLogic.h"
 
 namespace {
 
-// The socket of the session's copy: in the user's runtime folder, else in
-// the temporary folder under the user's id.
-QString ServerPath() {
-  const std::string runtime = os::EnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.empty()) return QString::fromStdString(runtime + "/TavrinTray");
-  return QString::fromStdString("TavrinTray-" + std::to_string(getuid()));
-}
-
-// Hands the parameter to a copy that runs already; false when none answers.
-bool HandToRunningCopy(const QString& path, const std::string& parameter) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(1000)) return false;
-  const std::string message = SecondStartMessage(parameter);
-  socket.write(message.data(), static_cast<qint64>(message.size()));
-  socket.waitForBytesWritten(2000);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(2000);
-  return true;
-}
+// The name the session's copy listens under.
+constexpr const char* kListenerName = "TavrinTray";
 
 }  // namespace
 
@@ -44,14 +23,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("TavrinTray");
   QApplication::setQuitOnLastWindowClosed(false);
-  const QString path = ServerPath();
-  if (HandToRunningCopy(path, parameter)) return 0;
+  const std::string message = SecondStartMessage(parameter);
+  if (os::PostMessageLine(kListenerName, message)) return 0;
 
   // SIGTERM, SIGINT and SIGHUP end the program in order, the wallpaper with it.
   os::CatchCloseSignals();
   CTrayController tray;
-  if (!tray.Start(parameter, path)) {
-    std::fprintf(stderr, "TavrinTray: cannot listen on %s\n", path.toLocal8Bit().constData());
+  if (!tray.Start(parameter, kListenerName)) {
+    os::ReleaseCloseSignals();
+    // A copy that started at the same moment listens now: it takes the parameter.
+    if (os::PostMessageLine(kListenerName, message)) return 0;
+    std::fprintf(stderr, "TavrinTray: cannot listen on %s\n",
+                 os::WindowMessageEndpoint(kListenerName).c_str());
     return 1;
   }
   const int code = QApplication::exec();

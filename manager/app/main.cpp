@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--post") == 0) {
     int message = 0;
     if (argc != 3 || !ParseNumber(argv[2], message)) return Usage();
-    QCoreApplication app(argc, argv);
     return os::PostWindowMessage(kMainWindowTitle, message) ? 0 : 1;
   }
 

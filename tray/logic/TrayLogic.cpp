@@ -69,7 +69,7 @@ std::string SecondStartMessage(const std::string& parameter) {
   std::string line;
   for (char c : parameter)
     if (c != '\n' && c != '\r') line += c;
-  return line + "\n";
+  return line;
 }
 
 int32_t ReadSecondStartMessage(const std::string& message) {

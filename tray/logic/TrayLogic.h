@@ -57,7 +57,7 @@ class CRestartPolicy {
 };
 
 // The single tray per session: the message a second start hands to the
-// running copy is its parameter and a line feed ("0007\n", or "\n" without
-// one); the running copy reads the product id back (-1 for none).
+// running copy is its parameter as one line ("0007", or "" without one); the
+// running copy reads the product id back (-1 for none).
 std::string SecondStartMessage(const std::string& parameter);
 int32_t ReadSecondStartMessage(const std::string& message);

@@ -92,11 +92,11 @@ TEST(TrayLogic, ADyingWallpaperRestartsAtMostThreeTimesAMinute) {
 }
 
 TEST(TrayLogic, ASecondStartHandsOverItsParameterAsOneLine) {
-  EXPECT_EQ(SecondStartMessage("0007"), "0007\n");
+  EXPECT_EQ(SecondStartMessage("0007"), "0007");
   EXPECT_EQ(ReadSecondStartMessage(SecondStartMessage("0007")), 7);
   EXPECT_EQ(ReadSecondStartMessage(SecondStartMessage("")), -1);
   // A parameter cannot add lines of its own.
-  EXPECT_EQ(SecondStartMessage("12\n34"), "1234\n");
+  EXPECT_EQ(SecondStartMessage("12\n34\r"), "1234");
   EXPECT_EQ(ReadSecondStartMessage("0009"), 9) << "a line without its end";
   EXPECT_EQ(ReadSecondStartMessage("garbage\n0007\n"), -1);
 }
