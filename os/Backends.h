@@ -4,6 +4,7 @@
 // in its own folder; the core lists it in os/VideoDriver.cpp.
 #include "os/EventLoop.h"
 #include "os/Http.h"
+#include "os/Input.h"
 #include "os/MovieWriter.h"
 #include "os/Socket.h"
 #include "os/TrackPlayer.h"
@@ -14,6 +15,9 @@ namespace os {
 extern const SVideoBootstrap kSdlVideoBootstrap;        // os/sdl/Driver.cpp
 extern const SVideoBootstrap kOffscreenVideoBootstrap;  // os/sdl/Driver.cpp
 extern const SVideoBootstrap kFakeVideoBootstrap;       // os/fake/FakeVideo.cpp
+
+extern const SInputBootstrap kX11InputBootstrap;  // os/x11/X11Input.cpp
+extern const SInputBootstrap kSdlInputBootstrap;  // os/sdl/Input.cpp
 
 extern const SSocketBootstrap kPosixSocketBootstrap;  // os/posix/Socket.cpp
 

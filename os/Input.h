@@ -6,9 +6,10 @@
 // buttons. Both are read in the background, whether or not the program's
 // window has the keyboard focus.
 //
-// The devices belong to an input driver chosen at run time: the window
-// system's own global state on X11, SDL's state of the program's window
-// where there is no X11. Tests install a fake one.
+// The devices belong to an input driver chosen at run time from the core's
+// list (os/Input.cpp): the window system's own global state on X11 ("x11"),
+// SDL's state of the program's window where no X display opens ("sdl").
+// Tests install a fake one.
 #include <cstdint>
 
 namespace os {
@@ -44,11 +45,30 @@ class IInputDevices {
   virtual bool Reacquire() = 0;
 };
 
+// A backend's devices, and its entry: its name and how to make them. A
+// backend declares its entry in os/Backends.h; the core lists it in
+// os/Input.cpp.
+struct SInputDriver {
+  const char* name;
+  IInputDevices* devices;
+};
+struct SInputBootstrap {
+  const char* name;
+  const char* description;
+  const SInputDriver* (*create)();  // none when the backend cannot run here (no X display)
+};
+
+// Makes the named driver the one every later Open of the platform's devices
+// uses, with no other standing in when it cannot run; none or empty returns
+// to the first entry that runs. False, keeping the choice, when there is no
+// driver of that name.
+bool SelectInputDriver(const char* name);
 // Installs devices for every later Open; none returns to the platform's own.
 // The devices must outlive their use.
 void InstallInputDevices(IInputDevices* devices);
-// The installed devices, else the platform's own: the X11 server's global
-// state when a display can be opened, SDL's state otherwise.
+// The installed devices, else the platform's own, which take the chosen
+// driver at Open: the X11 server's global state when a display can be
+// opened, SDL's state otherwise.
 IInputDevices& ActiveInputDevices();
 
 }  // namespace os

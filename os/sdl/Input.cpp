@@ -1,12 +1,10 @@
-// The platform's input devices: the X server's global state when a display
-// can be opened, else SDL's keyboard and mouse state of the program's window
-// (which SDL keeps up to date while the window's events are taken).
-#include "os/Input.h"
-
+// The "sdl" input driver: SDL's keyboard and mouse state of the program's
+// window (which SDL keeps up to date while the window's events are taken),
+// the devices where no X display opens.
 #include <SDL.h>
 
+#include "os/Backends.h"
 #include "os/sdl/SdlInput.h"
-#include "os/x11/X11Input.h"
 
 namespace os {
 namespace {
@@ -91,36 +89,12 @@ class CSdlInput final : public IInputDevices {
   bool Reacquire() override { return true; }
 };
 
-// Takes the X server when one answers, SDL otherwise.
-class CPlatformInput final : public IInputDevices {
- public:
-  bool Open() override {
-    if (m_chosen) return true;
-    m_chosen = &x11::InputDevices();
-    if (!m_chosen->Open()) {
-      m_chosen = &m_sdl;
-      if (!m_chosen->Open()) {
-        m_chosen = nullptr;
-        return false;
-      }
-    }
-    return true;
-  }
-  void Close() override {
-    if (m_chosen) m_chosen->Close();
-    m_chosen = nullptr;
-  }
-  const char* GetName() const override { return m_chosen ? m_chosen->GetName() : "none"; }
-  bool ReadKeyboard(uint8_t keys[256]) override { return m_chosen && m_chosen->ReadKeyboard(keys); }
-  bool ReadMouse(SMouseState& state) override { return m_chosen && m_chosen->ReadMouse(state); }
-  bool Reacquire() override { return m_chosen ? m_chosen->Reacquire() : Open(); }
-
- private:
-  IInputDevices* m_chosen = nullptr;
-  CSdlInput m_sdl;
-};
-
-IInputDevices* g_installed = nullptr;
+// SDL's state can always be read: the entry runs everywhere.
+const SInputDriver* MakeSdlInput() {
+  static CSdlInput devices;
+  static const SInputDriver driver{"sdl", &devices};
+  return &driver;
+}
 
 }  // namespace
 
@@ -134,13 +108,6 @@ uint8_t ScanCodeOfSdlScancode(int sdlScancode) {
 
 }  // namespace sdl
 
-void InstallInputDevices(IInputDevices* devices) {
-  g_installed = devices;
-}
-
-IInputDevices& ActiveInputDevices() {
-  static CPlatformInput platform;
-  return g_installed ? *g_installed : platform;
-}
+const SInputBootstrap kSdlInputBootstrap{"sdl", "SDL's state of the program's window", MakeSdlInput};
 
 }  // namespace os

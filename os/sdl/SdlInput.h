@@ -1,6 +1,6 @@
 #pragma once
 // SDL's keyboard and mouse state of the program's window, the input devices
-// where no X display can be opened.
+// where no X display can be opened (the "sdl" entry of os/Input.cpp).
 #include <cstdint>
 
 namespace os::sdl {

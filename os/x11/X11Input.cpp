@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "os/Backends.h"
 #include "os/x11/X11Errors.h"
 
 namespace os::x11 {
@@ -298,4 +299,22 @@ IInputDevices& PolledInputDevices() {
   return devices;
 }
 
+namespace {
+
+// The devices run only where a display opens; the connection opened to find
+// out is the one the devices' own Open then keeps.
+const SInputDriver* MakeX11Input() {
+  static const SInputDriver driver{"x11", &InputDevices()};
+  return driver.devices->Open() ? &driver : nullptr;
+}
+
+}  // namespace
+
 }  // namespace os::x11
+
+namespace os {
+
+const SInputBootstrap kX11InputBootstrap{"x11", "the X server's global keyboard and pointer state",
+                                         x11::MakeX11Input};
+
+}  // namespace os

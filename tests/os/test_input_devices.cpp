@@ -1,7 +1,7 @@
 // The X11 input devices against an X server of the test's own (Xvfb), which
 // xdotool drives: keys held down anywhere on the desktop, the pointer's
-// movement and its buttons, read while no window of the program exists; and
-// SDL standing in where there is no X display.
+// movement and its buttons, read while no window of the program exists; SDL
+// standing in where there is no X display, and a driver chosen by name.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -110,6 +110,37 @@ TEST(PlatformInput, WithoutAnXDisplaySdlStandsIn) {
   EXPECT_TRUE(devices.ReadMouse(mouse));
   devices.Close();
   EXPECT_STREQ(devices.GetName(), "none");
+}
+
+// The choice is made again at every Open; a driver chosen by name has no
+// stand-in when it cannot run.
+TEST(PlatformInput, DriversAreChosenByNameAtOpen) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs an X display";
+  const std::string shown = display;
+  struct Case {
+    const char* select;
+    bool known;
+    const char* display;
+    const char* opened;  // none when Open fails
+  };
+  const Case cases[] = {
+      {nullptr, true, shown.c_str(), "X11"},            // the first entry that runs
+      {"sdl", true, shown.c_str(), "SDL"},              // chosen over X11
+      {"no-such-driver", false, shown.c_str(), "SDL"},  // the choice kept
+      {"x11", true, nullptr, nullptr},                  // chosen, and cannot run
+      {"", true, nullptr, "SDL"},                       // back to the list, which falls back
+  };
+  os::IInputDevices& devices = os::ActiveInputDevices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select ? c.select : "(none)");
+    ostest::ScopedEnv env("DISPLAY", c.display);
+    EXPECT_EQ(os::SelectInputDriver(c.select), c.known);
+    EXPECT_EQ(devices.Open(), c.opened != nullptr);
+    EXPECT_STREQ(devices.GetName(), c.opened ? c.opened : "none");
+    devices.Close();
+  }
+  os::SelectInputDriver(nullptr);
 }
 
 }  // namespace
