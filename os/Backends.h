@@ -1,7 +1,8 @@
 #pragma once
 // The entries that the backends fill, one per driver, for the lists of the
 // platform layer's core. A new backend declares its entry here and defines it
-// in its own folder; the core lists it in os/VideoDriver.cpp.
+// in its own folder; the core file of its kind lists it (os/VideoDriver.cpp,
+// os/Input.cpp, os/EventLoop.cpp, os/Socket.cpp, os/Http.cpp, ...).
 #include "os/EventLoop.h"
 #include "os/Http.h"
 #include "os/Input.h"
