@@ -79,6 +79,9 @@ class IWindowSystem {
   // shape draws into instead of making a window of its own; 0 leaves the
   // choice to the desktop session again.
   virtual void HandOverWindow(uint64_t id) = 0;
+  // True when `window` is a window handed over, drawn into in the desktop
+  // shape: its owner gives its size, and SetShape leaves the size alone.
+  virtual bool IsHandedOver(WindowHandle window) = 0;
   virtual bool GetWindowRect(WindowHandle window, SWindowRect& rect) = 0;
 
   // Makes the window, hidden and without a context; none on failure.

@@ -8,7 +8,6 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
 #include "engine/render/OpenGLSubsystem.h"
-#include "os/Environment.h"
 #include "shared/base/Text.h"
 
 namespace {
@@ -310,7 +309,7 @@ bool COpenGLWindow::ReadWindowRect(os::SWindowRect& rect) {
 bool COpenGLWindow::FitDesktop(const os::SWindowRect& monitorBounds) {
   if (!m_window || !m_parent) return false;
   os::SWindowRect rect = monitorBounds;
-  if (!os::EnvironmentVariable("XSCREENSAVER_WINDOW").empty() && !ReadWindowRect(rect)) return false;
+  if (os::ActiveWindowSystem().IsHandedOver(m_window) && !ReadWindowRect(rect)) return false;
   if (rect.width <= 0 || rect.height <= 0) return false;
   if (rect.x == m_parentRect.x && rect.y == m_parentRect.y && rect.width == m_parentRect.width &&
       rect.height == m_parentRect.height)

@@ -78,7 +78,7 @@ class COpenGLWindow : public CResolutionSource, public IDesktopSource {
   bool ReadDesktop(bool withWindows, os::SDesktopState& state) override;
   bool ReadWindowRect(os::SWindowRect& rect) override;
   // The wallpaper follows the monitors: given the rectangle around all of
-  // them (a window handed over by the desktop session follows its own size
+  // them (a window handed over follows the size its owner gives it
   // instead), it takes that size and place. True when the size changed.
   bool FitDesktop(const os::SWindowRect& monitorBounds);
   // The window's handling of one event: the close request triggers "exit";

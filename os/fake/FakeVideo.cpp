@@ -121,6 +121,10 @@ void CFakeVideo::HandOverWindow(uint64_t id) {
   handedOver = id;
 }
 
+bool CFakeVideo::IsHandedOver(WindowHandle window) {
+  return window == Window() && windowExists && windowHandedOver;
+}
+
 WindowHandle CFakeVideo::GetDesktopWindow() {
   return reinterpret_cast<WindowHandle>(&m_desktop);
 }
@@ -131,7 +135,7 @@ bool CFakeVideo::GetWindowRect(WindowHandle window, SWindowRect& rect) {
     return true;
   }
   if (window == Window() && windowExists) {
-    rect = lastDesc.rect;
+    rect = windowHandedOver ? desktop : lastDesc.rect;
     return true;
   }
   return false;
@@ -149,12 +153,16 @@ WindowHandle CFakeVideo::CreateWindow(const SWindowDesc& desc) {
   lastDesc.title = nullptr;
   shape = desc.shape;
   windowExists = true;
+  windowHandedOver = desc.shape == EWindowShape::Desktop && handedOver != 0;
   return Window();
 }
 
 void CFakeVideo::DestroyWindow(WindowHandle window) {
   Record("DestroyWindow");
-  if (window == Window()) windowExists = false;
+  if (window == Window()) {
+    windowExists = false;
+    windowHandedOver = false;
+  }
 }
 
 void CFakeVideo::SetTopmost(WindowHandle, bool topmost) {
@@ -182,7 +190,7 @@ bool CFakeVideo::SetShape(WindowHandle window, EWindowShape newShape, const SWin
   if (window != Window() || !windowExists) return false;
   shape = newShape;
   lastDesc.shape = newShape;
-  lastDesc.rect = rect;
+  if (!(windowHandedOver && newShape == EWindowShape::Desktop)) lastDesc.rect = rect;
   return true;
 }
 

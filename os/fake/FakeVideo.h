@@ -45,6 +45,10 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   bool windowExists = false;
   bool contextCurrent = false;
   uint64_t handedOver = 0;  // the id given to HandOverWindow
+  // The window is the one handed over (made in the desktop shape after a
+  // HandOverWindow): its rectangle is the desktop's, which stands for the
+  // owner's window, and SetShape leaves it alone.
+  bool windowHandedOver = false;
   SWindowDesc lastDesc{};
   std::string lastTitle;
   EWindowShape shape = EWindowShape::Windowed;
@@ -69,6 +73,7 @@ class CFakeVideo final : public IDisplay, public IWindowSystem {
   void Shutdown() override;
   WindowHandle GetDesktopWindow() override;
   void HandOverWindow(uint64_t id) override;
+  bool IsHandedOver(WindowHandle window) override;
   bool GetWindowRect(WindowHandle window, SWindowRect& rect) override;
   WindowHandle CreateWindow(const SWindowDesc& desc) override;
   void DestroyWindow(WindowHandle window) override;

@@ -35,6 +35,7 @@ class CSdlVideo final : public IDisplay, public IWindowSystem {
   void Shutdown() override;
   WindowHandle GetDesktopWindow() override;
   void HandOverWindow(uint64_t id) override { m_handedOver = id; }
+  bool IsHandedOver(WindowHandle window) override;
   bool GetWindowRect(WindowHandle window, SWindowRect& rect) override;
   WindowHandle CreateWindow(const SWindowDesc& desc) override;
   void DestroyWindow(WindowHandle window) override;

@@ -64,6 +64,10 @@ WindowHandle CSdlVideo::GetDesktopWindow() {
   return DesktopHandle();
 }
 
+bool CSdlVideo::IsHandedOver(WindowHandle window) {
+  return m_foreign && m_window && SdlWindowOf(window) == m_window;
+}
+
 bool CSdlVideo::GetWindowRect(WindowHandle window, SWindowRect& rect) {
   if (window == DesktopHandle()) return DesktopRect(rect);
   SDL_Window* sdl = SdlWindowOf(window);

@@ -261,6 +261,10 @@ TEST_P(HandedOverWindow, IsDrawnIntoAndLeftStanding) {
   // The window belongs to whoever handed it over: its type is not changed.
   EXPECT_TRUE(x11test::AtomNames(given.Id(), "_NET_WM_WINDOW_TYPE").empty());
   ExpectDrawsAndSwaps(200, 150);
+  // Other monitors leave it the size its owner gives it.
+  EXPECT_FALSE(window.FitDesktop({0, 0, 1280, 1024}));
+  EXPECT_EQ(window.GetCurrentResolution().width, 200);
+  EXPECT_EQ(window.GetCurrentResolution().height, 150);
 
   window.DestroyWindow();
   EXPECT_TRUE(x11test::WindowExists(given.Id()));

@@ -181,6 +181,32 @@ TEST_F(WindowTest, WallpaperFillsTheDesktopAndLeavesModeAndRampAlone) {
   EXPECT_EQ(Lines(before), expected);
 }
 
+// Monitors that change reshape the wallpaper's own window; a window handed
+// over keeps the size its owner gives it, whatever the monitors are.
+TEST_F(WindowTest, ChangedMonitorsReshapeTheWallpaperButNotAWindowHandedOver) {
+  video.desktop = {0, 0, 1920, 1080};
+  Create(video.GetDesktopWindow());
+  EXPECT_TRUE(window.FitDesktop({0, 0, 3840, 1080}));
+  EXPECT_EQ(window.GetCurrentResolution().width, 3840);
+  EXPECT_TRUE(video.Called("SetShape Desktop 0,0 3840x1080"));
+  window.DestroyWindow();
+
+  // While a window is handed over, the desktop's rectangle is the owner's.
+  video.HandOverWindow(0x1a00007);
+  video.desktop = {0, 0, 200, 150};
+  video.calls.clear();
+  Create(video.GetDesktopWindow());
+  EXPECT_FALSE(window.FitDesktop({0, 0, 3840, 1080}));
+  EXPECT_EQ(window.GetCurrentResolution().width, 200);
+  EXPECT_EQ(window.GetCurrentResolution().height, 150);
+  EXPECT_EQ(video.CountCalls("SetShape"), 0);
+  // The owner resizes its window: the next look takes the owner's size.
+  video.desktop = {0, 0, 300, 200};
+  EXPECT_TRUE(window.FitDesktop({0, 0, 1920, 1080}));
+  EXPECT_EQ(window.GetCurrentResolution().width, 300);
+  EXPECT_EQ(window.GetCurrentResolution().height, 200);
+}
+
 TEST_F(WindowTest, VideoModeChangeReturnsToTheDesktopModeThenReshapes) {
   video.modes = {{1024, 768, 32, 60}};
   Settings().v_fullscreen = false;
