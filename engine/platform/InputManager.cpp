@@ -1,7 +1,5 @@
 #include "engine/platform/InputManager.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "engine/console/ConfigManager.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
+#include "shared/base/Text.h"
 
 const SKeyName g_keyNames[kKeyNameCount] = {
     {"MOUSE1", 256},       {"MOUSE2", 257},     {"MOUSE3", 258},       {"MOUSE4", 259},
@@ -43,7 +42,7 @@ const SKeyName g_keyNames[kKeyNameCount] = {
 int GetKeyIndex(const char* name) {
   if (!name) return -1;
   for (const SKeyName& row : g_keyNames)
-    if (strcasecmp(row.name, name) == 0) return row.index;
+    if (ascii::EqualsIgnoreCase(row.name, name)) return row.index;
   return -1;
 }
 
