@@ -28,11 +28,6 @@ for flavour in release asan fuzz; do
   if [ "$flavour" = fuzz ]; then
     run_ctest build/fuzz -L fuzz
   else
-    # A unit or whole-program test that fails is run once more and fails the
-    # command only when it fails twice: under a full parallel load the leak
-    # checker's own thread tracer now and then crashes at a child program's
-    # exit (a fault of the sanitizer runtime, not of the program). Every first
-    # failure stays in the output. A fuzz target's finding is never retried.
-    run_ctest "build/$flavour" --repeat until-pass:2
+    run_ctest "build/$flavour"
   fi
 done

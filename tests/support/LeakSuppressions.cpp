@@ -15,3 +15,14 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" int dlclose(void*) {
   return 0;
 }
+
+// With this compiler's sanitizer runtime and this C library, the leak
+// checker's record of a thread's dynamic TLS blocks (kept by intercepting
+// __tls_get_addr) can hold a range that is no memory at all (seen: from
+// 0xcd3 to 0x1800001dd5 for the main thread once the OpenGL driver is
+// loaded); its thread tracer then crashes reading it at the exit check
+// ("Tracer caught signal 11"). Without the interception that record is not
+// kept and the check runs on the threads' stacks, static TLS and the heap.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
