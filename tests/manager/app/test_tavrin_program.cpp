@@ -1,11 +1,13 @@
 // The whole Tavrin program on an X display: one copy per session, the tray
 // program started at every start, a second start restoring the first's
-// window, messages posted from outside, the end on a close signal.
+// window, messages posted from outside, the end on a close signal, the
+// Autorun box worked from the keyboard.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os/Settings.h"
 #include "tests/manager/ManagerFixture.h"
 #include "tests/support/RunProgram.h"
 
@@ -14,6 +16,32 @@ extern char** environ;
 namespace {
 
 using Args = std::vector<std::string>;
+
+// Waits up to twenty seconds for what another process brings about.
+template <class Condition>
+bool Eventually(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// True when every program named (separated by spaces) is installed.
+bool Installed(const std::string& programs) {
+  const std::string script = "for p in " + programs + "; do command -v $p || exit 1; done";
+  return RunProgram("sh", {"-c", script}, "/").code == 0;
+}
+
+SProgramRun Xdotool(const std::string& display, const Args& args) {
+  return RunProgram("xdotool", args, "/", {"DISPLAY=" + display});
+}
+
+// The windows of that title that are shown on the display.
+std::string VisibleWindows(const std::string& display) {
+  return Xdotool(display, {"search", "--onlyvisible", "--name", "Corvane Tavrin"}).out;
+}
 
 class TavrinProgram : public ManagerFixture {
  protected:
@@ -32,11 +60,12 @@ class TavrinProgram : public ManagerFixture {
                    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"};
   }
   void TearDown() override {
+    // The programs end before the display they run on.
     helpers.push_back(pid);
-    for (pid_t child : helpers) {
-      if (child <= 0) continue;
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
+    for (auto child = helpers.rbegin(); child != helpers.rend(); ++child) {
+      if (*child <= 0) continue;
+      kill(*child, SIGKILL);
+      waitpid(*child, nullptr, 0);
     }
     ManagerFixture::TearDown();
   }
@@ -80,59 +109,81 @@ class TavrinProgram : public ManagerFixture {
     return false;
   }
 
+  // A display of the test's own, where the programs run from then on: what
+  // the test minimises or types there touches no other test. The server
+  // keeps going when its last client leaves: one that resets then turns the
+  // next client away (the program started anew, a window manager starting
+  // while a check connects and leaves).
+  std::string OwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    helpers.push_back(Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp", "-noreset"}));
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return {};
+    environment.push_back("DISPLAY=:" + number);
+    return ":" + number;
+  }
+  // The first window shown on the display, waiting for it.
+  static std::string ShownWindow(const std::string& display) {
+    std::string windows;
+    Eventually([&] { return !(windows = VisibleWindows(display)).empty(); });
+    return windows.substr(0, windows.find('\n'));
+  }
+
+  // Starts the program and moves the keyboard focus to the Settings page's
+  // Autorun box as a user would: the outer tabs take the focus first, Right
+  // goes to the next tab, Tab on to the next control shown.
+  void FocusAutorunBox(const std::string& display) {
+    Start();
+    ASSERT_TRUE(Answers());
+    Args args;
+    ASSERT_TRUE(Recorded("Syncora", args));
+    // Messages wait while the start-up load runs, and it ends on the News
+    // page: once a refresh asked for now runs, no load turns the page back.
+    ASSERT_EQ(Run({"--post", "1036"}).code, 0);
+    ASSERT_TRUE(Recorded("Syncora", args));
+    ASSERT_EQ(args, Args{"/m"});
+    const std::string window = ShownWindow(display);
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(Xdotool(display, {"windowfocus", "--sync", window}).code, 0);
+    ASSERT_EQ(Xdotool(display, {"key", "Right", "Right", "Right", "Tab"}).code, 0);
+  }
+  // Whether the tray's autostart entry comes to run the tray program (on) or
+  // to be kept hidden (off).
+  bool EntryBecomes(bool on) const {
+    return Eventually([&] {
+      return std::filesystem::exists(os::AutostartPath("TavrinTray")) &&
+             os::ReadAutostart("TavrinTray") == (on ? InTavrin("TavrinTray") : std::string());
+    });
+  }
+
   std::vector<std::string> environment;
   pid_t pid = 0;
   std::vector<pid_t> helpers;  // the display and window manager of a test
 };
 
-// The windows of that title that are shown on the display.
-std::string VisibleWindows(const std::string& display) {
-  return RunProgram("xdotool", {"search", "--onlyvisible", "--name", "Corvane Tavrin"}, "/",
-                    {"DISPLAY=" + display})
-      .out;
-}
-
 TEST_F(TavrinProgram, SecondStartRestoresTheMinimisedWindow) {
-  if (RunProgram("sh",
-                 {"-c", "command -v Xvfb && command -v openbox && command -v xdotool && command -v wmctrl"},
-                 "/")
-          .code != 0)
-    GTEST_SKIP() << "needs Xvfb, openbox, xdotool and wmctrl";
-  // A display of the test's own with a window manager, so that minimising a
-  // window touches no test beside this one. Xvfb writes the number it took.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t xvfb = Spawn(
-      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-  helpers.push_back(xvfb);
-  close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  ASSERT_FALSE(number.empty());
-  const std::string display = ":" + number;
-  environment.push_back("DISPLAY=" + display);
+  if (!Installed("Xvfb openbox xdotool wmctrl")) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and wmctrl";
+  // A window manager on a display of the test's own, so that minimising a
+  // window touches no test beside this one.
+  const std::string display = OwnDisplay();
+  ASSERT_FALSE(display.empty());
   helpers.push_back(Spawn({"openbox"}));
   // The window manager runs once it answers for the display.
-  bool managed = false;
-  for (int i = 0; i < 100 && !managed; ++i) {
-    managed = RunProgram("wmctrl", {"-m"}, "/", {"DISPLAY=" + display}).code == 0;
-    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(managed);
+  ASSERT_TRUE(
+      Eventually([&] { return RunProgram("wmctrl", {"-m"}, "/", {"DISPLAY=" + display}).code == 0; }));
   Start();
   ASSERT_TRUE(Answers());
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    window = VisibleWindows(display);
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const std::string window = ShownWindow(display);
   ASSERT_FALSE(window.empty());
-  window = window.substr(0, window.find('\n'));
   // The window manager may still be starting: minimise until it took.
   for (int i = 0; i < 50 && !VisibleWindows(display).empty(); ++i) {
-    RunProgram("xdotool", {"windowminimize", window}, "/", {"DISPLAY=" + display});
+    Xdotool(display, {"windowminimize", window});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(VisibleWindows(display), "");
@@ -146,6 +197,28 @@ TEST_F(TavrinProgram, SecondStartRestoresTheMinimisedWindow) {
   EXPECT_EQ(shown, window + "\n");
   Stop(pid);
   pid = 0;
+}
+
+TEST_F(TavrinProgram, AutorunBoxTurnsTheTrayEntryOnAndOff) {
+  if (!Installed("Xvfb xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  // Keys go to the focused window: on a display of the test's own no other
+  // test's window takes the focus.
+  const std::string display = OwnDisplay();
+  ASSERT_FALSE(display.empty());
+  ASSERT_NO_FATAL_FAILURE(FocusAutorunBox(display));
+  for (const bool on : {true, false, true}) {
+    ASSERT_EQ(Xdotool(display, {"key", "space"}).code, 0);
+    ASSERT_TRUE(EntryBecomes(on)) << (on ? "not turned on" : "not turned off");
+  }
+  Stop(pid);
+  pid = 0;
+  ASSERT_TRUE(Eventually([&] { return VisibleWindows(display).empty(); }));
+
+  // A fresh start shows the box ticked, as the entry runs the tray: space
+  // clears it.
+  ASSERT_NO_FATAL_FAILURE(FocusAutorunBox(display));
+  ASSERT_EQ(Xdotool(display, {"key", "space"}).code, 0);
+  EXPECT_TRUE(EntryBecomes(false));
 }
 
 TEST_F(TavrinProgram, OneCopyTakesMessagesAndEndsOnASignal) {
