@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
-// A private X server on a free display number, stopped at the end.
+// A private X server on a free display number, stopped at the end. It does
+// not reset when its last client leaves: a client connecting during a reset
+// would be turned away.
 class CPrivateServer {
  public:
   explicit CPrivateServer(const char* screen = "640x480x24") {
@@ -19,7 +21,7 @@ class CPrivateServer {
     if (m_pid == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
