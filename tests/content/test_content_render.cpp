@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/scene/SceneRenderer.h"
 #include "player/scene/Scene.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/StubEngineParts.h"
 #include "tests/support/TempDir.h"
@@ -45,14 +46,6 @@ struct SPixels {
     return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
   }
 };
-
-os::SLocalTime At(int hour, int minute, int second) {
-  os::SLocalTime time{};
-  time.hour = hour;
-  time.minute = minute;
-  time.second = second;
-  return time;
-}
 
 class ContentRender : public ::testing::Test {
  protected:

@@ -12,20 +12,13 @@
 #include "os/fake/FakeInput.h"
 #include "os/fake/FakeVideo.h"
 #include "player/scene/Scene.h"
+#include "tests/support/LocalTimes.h"
 #include "tests/support/StubEngineParts.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-os::SLocalTime At(int hour, int minute, int second) {
-  os::SLocalTime time{};
-  time.hour = hour;
-  time.minute = minute;
-  time.second = second;
-  return time;
-}
 
 class SceneTest : public ::testing::Test {
  protected:
