@@ -49,8 +49,9 @@ GstElement* SilentSink() {
 }
 
 // The audio output: the described bin, else the library's choice when it
-// reaches a real device, else a fake sink that keeps the track's pace.
-GstElement* MakeAudioSink(const char* description, char* warning) {
+// reaches a real device, else a fake sink (`silent` is then set).
+GstElement* MakeAudioSink(const char* description, char* warning, bool& silent) {
+  silent = false;
   if (description && description[0]) {
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description, TRUE, &error);
@@ -61,6 +62,7 @@ GstElement* MakeAudioSink(const char* description, char* warning) {
     SetWarning(warning, text);
     if (error) g_error_free(error);
     if (bin) gst_object_unref(bin);
+    silent = true;
     return SilentSink();
   }
   GstElement* automatic = gst_element_factory_make("autoaudiosink", nullptr);
@@ -68,12 +70,13 @@ GstElement* MakeAudioSink(const char* description, char* warning) {
     // Opening it picks a device; without one the element falls back to a
     // fake sink of its own.
     const bool opened = gst_element_set_state(automatic, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-    const bool silent = !opened || ContainsFactory(automatic, "fakesink");
+    const bool reachesNothing = !opened || ContainsFactory(automatic, "fakesink");
     gst_element_set_state(automatic, GST_STATE_NULL);
-    if (!silent) return automatic;
+    if (!reachesNothing) return automatic;
     gst_object_unref(automatic);
   }
   SetWarning(warning, "No sound output was found; the soundtrack is silent");
+  silent = true;
   return SilentSink();
 }
 
@@ -105,7 +108,7 @@ class CGstTrackPlayer final : public ITrackPlayer {
       Release();
       return Events_;
     }
-    GstElement* audioSink = MakeAudioSink(audioOutput, warning);
+    GstElement* audioSink = MakeAudioSink(audioOutput, warning, m_silent);
     if (audioSink) g_object_set(m_playbin, "audio-sink", audioSink, nullptr);
     g_signal_connect(m_playbin, "about-to-finish", G_CALLBACK(&CGstTrackPlayer::OnAboutToFinish), this);
     return Created_;
@@ -128,6 +131,7 @@ class CGstTrackPlayer final : public ITrackPlayer {
     g_free(m_uri);
     m_uri = nullptr;
     m_loaded = false;
+    m_silent = false;
   }
 
   bool Load(const char* path) override {
@@ -148,8 +152,12 @@ class CGstTrackPlayer final : public ITrackPlayer {
     return true;
   }
 
+  // A track that nobody can hear is held where it stands: decoding it for no
+  // output would cost its share of a core for nothing.
   bool Play() override {
-    return m_playbin && gst_element_set_state(m_playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (!m_playbin) return false;
+    if (m_silent) return m_loaded;
+    return gst_element_set_state(m_playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
   }
 
   void Pause() override {
@@ -193,6 +201,7 @@ class CGstTrackPlayer final : public ITrackPlayer {
   GstBus* m_bus = nullptr;
   gchar* m_uri = nullptr;  // written only while no stream runs
   bool m_loaded = false;
+  bool m_silent = false;  // no output reaches a device
   std::atomic<bool> m_gapless{false};
 };
 
