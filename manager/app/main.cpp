@@ -90,8 +90,12 @@ int main(int argc, char** argv) {
       window->HandleMessage(message);
   });
   if (!first) {
-    os::PostWindowMessage(kMainWindowTitle, os::kRestoreWindowMessage);
-    return 0;
+    if (os::PostWindowMessage(kMainWindowTitle, os::kRestoreWindowMessage)) return 0;
+    // Nobody listens and no endpoint can be made (a folder that cannot be
+    // written): the manager runs all the same, without taking messages.
+    std::fprintf(stderr,
+                 "Tavrin: cannot listen for messages at %s; other programs cannot reach this window\n",
+                 os::WindowMessageEndpoint(kMainWindowTitle).c_str());
   }
 
   shell.Start();

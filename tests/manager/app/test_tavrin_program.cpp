@@ -256,3 +256,22 @@ TEST_F(TavrinProgram, OneCopyTakesMessagesAndEndsOnASignal) {
 }
 
 }  // namespace
+
+// A runtime folder whose path is too long for a local socket leaves the
+// manager without its message endpoint: it opens its window all the same and
+// says so, and messages find nobody.
+TEST_F(TavrinProgram, WithoutAMessageEndpointTheWindowStillOpens) {
+  if (!Installed("Xvfb xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const std::string display = OwnDisplay();
+  ASSERT_FALSE(display.empty());
+  const std::filesystem::path runtime = dir / std::string(120, 'r');
+  std::filesystem::create_directories(runtime);
+  for (std::string& entry : environment)
+    if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) entry = "XDG_RUNTIME_DIR=" + runtime.string();
+  Start();
+  EXPECT_FALSE(ShownWindow(display).empty());
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the manager keeps running";
+  EXPECT_EQ(Run({"--post", "1035"}).code, 1);
+  Stop(pid);
+  pid = 0;
+}
