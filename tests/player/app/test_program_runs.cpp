@@ -158,6 +158,17 @@ class ProgramRunTest : public ::testing::Test {
     return Log().find(text) != std::string::npos;
   }
 
+  // Starts the installed theme as the wallpaper on a desktop session of the
+  // test's own and waits until its scene is placed.
+  void StartWallpaper(const CDesktopSession& session, CProgramRun& run) {
+    WriteCatalogue({{1, "Emberlyn"}});
+    WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
+    CProgramRun::Changes changes = Environment(true);
+    changes["DISPLAY"] = session.Display();
+    ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+    ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
+  }
+
   std::string Stderr() const { return dir_ / "stderr.txt"; }
   std::string InTheme(const char* name) const { return theme_ + "/" + name; }
   std::string Log() const { return ReadWholeFile(InTheme("Emberlyn.html")); }
@@ -650,14 +661,9 @@ long NumberAfter(const std::string& logPath, size_t from, const char* marker, si
 TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
   CDesktopSession session(640, 480);
   if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
-  WriteCatalogue({{1, "Emberlyn"}});
-  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
-  CProgramRun::Changes changes = Environment(true);
-  changes["DISPLAY"] = session.Display();
   CProgramRun run;
-  ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+  ASSERT_NO_FATAL_FAILURE(StartWallpaper(session, run));
   const std::string log = InTheme("Emberlyn.html");
-  ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
 
   struct SCase {
     std::initializer_list<const char*> states;
@@ -711,14 +717,9 @@ TEST_F(ProgramRunTest, WallpaperPausesWhileCoveredAndDrawsAgain) {
 TEST_F(ProgramRunTest, WallpaperFollowsTheMonitorsAsTheyChange) {
   CDesktopSession session(640, 480);
   if (!session.Ready()) GTEST_SKIP() << "needs Xvfb and openbox";
-  WriteCatalogue({{1, "Emberlyn"}});
-  WriteWholeFile(InTheme("Emberlyn.dat"), DefaultRecord());
-  CProgramRun::Changes changes = Environment(true);
-  changes["DISPLAY"] = session.Display();
   CProgramRun run;
-  ASSERT_TRUE(run.Start(program_, {"/s"}, changes, dir_.Str(), Stderr()));
+  ASSERT_NO_FATAL_FAILURE(StartWallpaper(session, run));
   const std::string log = InTheme("Emberlyn.html");
-  ASSERT_TRUE(WaitForScene()) << ReadWholeFile(Stderr());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // Two monitors side by side over part of the screen: 520 x 240 in all.
   ASSERT_TRUE(session.SetMonitors({{0, 0, 320, 240}, {320, 0, 200, 240}}));
