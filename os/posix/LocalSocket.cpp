@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "os/posix/Waits.h"
+
 namespace os {
 namespace {
 
@@ -22,25 +24,6 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
   if (path.empty() || path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Waits for the events on one descriptor until the deadline; false on a
-// time-out or an error.
-bool WaitFor(int descriptor, short events, long long deadlineMs) {
-  for (;;) {
-    const long long left = deadlineMs - NowMs();
-    if (left <= 0) return false;
-    pollfd entry{descriptor, events, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(left));
-    if (ready > 0) return (entry.revents & events) != 0;
-    if (ready < 0 && errno != EINTR) return false;
-  }
 }
 
 enum class EProbe { Listening, Nobody, Error };
@@ -137,7 +120,7 @@ bool SendLocal(const std::string& path, const std::string& bytes, int timeoutMs)
   if (!MakeAddress(path, address)) return false;
   const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (descriptor < 0) return false;
-  const long long deadline = NowMs() + timeoutMs;
+  const long long deadline = posix::MonotonicMs() + timeoutMs;
   bool connected = false;
   // A listener whose backlog is full refuses for the moment; ask again until the time is up.
   for (;;) {
@@ -146,7 +129,7 @@ bool SendLocal(const std::string& path, const std::string& bytes, int timeoutMs)
       break;
     }
     if (errno != EAGAIN && errno != EINTR) break;
-    if (NowMs() >= deadline) break;
+    if (posix::MonotonicMs() >= deadline) break;
     const timespec pause{0, 10 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
@@ -157,7 +140,7 @@ bool SendLocal(const std::string& path, const std::string& bytes, int timeoutMs)
       sent += static_cast<size_t>(put);
     } else if (put < 0 && errno == EINTR) {
     } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(descriptor, POLLOUT, deadline)) break;
+      if (!posix::WaitForEvents(descriptor, POLLOUT, deadline, timeoutMs)) break;
     } else {
       break;
     }

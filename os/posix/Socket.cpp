@@ -10,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "os/Backends.h"
 #include "os/posix/NameLookup.h"
+#include "os/posix/Waits.h"
 
 namespace os {
 namespace {
@@ -28,11 +28,7 @@ namespace {
 // The longest a wait goes without handing control back to the caller.
 constexpr int kSliceMs = 50;
 
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using posix::MonotonicMs;
 
 std::mutex g_lookupMutex;
 posix::NameLookup g_lookup;  // empty: the system's resolver
@@ -112,7 +108,7 @@ bool LookUp(const std::string& host, int port, long long deadlineMs, const WaitC
       addresses = std::move(state->addresses);
       return true;
     }
-    const long long left = deadlineMs - NowMs();
+    const long long left = deadlineMs - MonotonicMs();
     if (left <= 0) return false;
     state->finished.wait_for(lock, std::chrono::milliseconds(left < kSliceMs ? left : kSliceMs));
     if (state->done || !wait) continue;
@@ -141,21 +137,13 @@ class CPosixConnection final : public IStreamConnection {
 };
 
 bool CPosixConnection::WaitFor(short events, long long deadlineMs, const WaitCallback& wait) {
-  for (;;) {
-    const long long left = deadlineMs - NowMs();
-    if (left <= 0) return false;
-    pollfd entry{fd_, events, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-    if (wait) wait();
-  }
+  return posix::WaitForEvents(fd_, events, deadlineMs, kSliceMs, wait);
 }
 
 bool CPosixConnection::Connect(const std::string& host, int port, int timeoutMs, const WaitCallback& wait) {
   Close();
   if (host.empty() || port <= 0 || port > 65535) return false;
-  const long long deadline = NowMs() + timeoutMs;
+  const long long deadline = MonotonicMs() + timeoutMs;
   // A literal address needs no lookup (and is not dropped for want of a
   // configured address of its family, as AI_ADDRCONFIG would).
   std::vector<posix::SSocketAddress> addresses = GetAddresses(host, port, AI_NUMERICHOST);
@@ -177,7 +165,7 @@ bool CPosixConnection::Connect(const std::string& host, int port, int timeoutMs,
 
 bool CPosixConnection::SendAll(const char* data, size_t size, int timeoutMs, const WaitCallback& wait) {
   if (fd_ < 0) return false;
-  const long long deadline = NowMs() + timeoutMs;
+  const long long deadline = MonotonicMs() + timeoutMs;
   while (size > 0) {
     const ssize_t sent = send(fd_, data, size, MSG_NOSIGNAL);
     if (sent > 0) {
@@ -196,7 +184,7 @@ EReceive CPosixConnection::Receive(char* buffer, size_t size, size_t& received, 
                                    const WaitCallback& wait) {
   received = 0;
   if (fd_ < 0 || size == 0) return EReceive::Error;
-  const long long deadline = NowMs() + timeoutMs;
+  const long long deadline = MonotonicMs() + timeoutMs;
   for (;;) {
     const ssize_t got = recv(fd_, buffer, size, 0);
     if (got > 0) {
@@ -205,7 +193,8 @@ EReceive CPosixConnection::Receive(char* buffer, size_t size, size_t& received, 
     }
     if (got == 0) return EReceive::Closed;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return EReceive::Error;
-    if (!WaitFor(POLLIN, deadline, wait)) return NowMs() >= deadline ? EReceive::TimedOut : EReceive::Error;
+    if (!WaitFor(POLLIN, deadline, wait))
+      return MonotonicMs() >= deadline ? EReceive::TimedOut : EReceive::Error;
   }
 }
 
